@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TImage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TImage(QWidget *parent = nullptr) : QWidget(parent) {}
+};

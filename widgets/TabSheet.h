@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TTabSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TTabSheet(QWidget *parent = nullptr) : QWidget(parent) {}
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QTableView>
+
+class TValueListEditor : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TValueListEditor(QWidget *parent = nullptr) : QTableView(parent) {}
+};
