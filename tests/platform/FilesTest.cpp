@@ -1,0 +1,329 @@
+#include "platform/Files.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+mode_t ModeOf(const std::string &path)
+{
+    struct stat info
+    { };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+//! A fresh folder per test, removed afterwards.
+class FilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "velnara-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+    }
+    void TearDown() override
+    {
+        fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(FFolder);
+    }
+    std::string Path(const std::string &name) const { return FFolder + "/" + name; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(FFolder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string FFolder;
+};
+
+//! Sets an environment variable for one test and puts the old value back.
+class TEnvironment
+{
+public:
+    TEnvironment(const char *name, const char *value) : FName(name)
+    {
+        if (const char *old = std::getenv(name)) {
+            FOld = old;
+        }
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~TEnvironment()
+    {
+        if (FOld) {
+            ::setenv(FName, FOld->c_str(), 1);
+        } else {
+            ::unsetenv(FName);
+        }
+    }
+
+private:
+    const char *FName;
+    std::optional<std::string> FOld;
+};
+
+//! Makes every write beyond a few bytes fail with EFBIG, like a full disk.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld {};
+    void (*FOldHandler)(int);
+};
+
+// {8-4-4-4-12 upper-case hexadecimal digits}
+bool IsBracedGuid(const std::string &text)
+{
+    const std::string form = "{########-####-####-####-############}";
+    if (text.size() != form.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < form.size(); ++i) {
+        const char c = text[i];
+        const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (form[i] == '#' ? !hexDigit : c != form[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+TEST(Files, ExecutablePathIsTheRunningTestBinary)
+{
+    const std::string path = ExecutablePath();
+    EXPECT_TRUE(fs::path(path).is_absolute());
+    EXPECT_EQ(fs::path(path).filename(), "test_platform");
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(Files, TempFolderIsTheTempVariableOrTheSystemOne)
+{
+    {
+        TEnvironment temp("temp", "/var/tmp/velnara/");
+        EXPECT_EQ(TempFolder(), "/var/tmp/velnara");
+    }
+    std::string system = fs::temp_directory_path().string();
+    while (system.size() > 1 && system.back() == '/') {
+        system.pop_back();
+    }
+    for (const char *value : { "", static_cast<const char *>(nullptr) }) {
+        TEnvironment temp("temp", value);
+        EXPECT_EQ(TempFolder(), system);
+        EXPECT_NE(TempFolder(), "/");
+    }
+    {
+        // Only the lower-case name counts.
+        TEnvironment temp("temp", nullptr);
+        TEnvironment upper("TEMP", "/nowhere-upper");
+        EXPECT_NE(TempFolder(), "/nowhere-upper");
+    }
+}
+
+TEST(Files, GuidsAreFreshBracedUpperCase)
+{
+    const std::string first = CreateGUIDString();
+    const std::string second = CreateGUIDString();
+    EXPECT_TRUE(IsBracedGuid(first)) << first;
+    EXPECT_TRUE(IsBracedGuid(second)) << second;
+    EXPECT_NE(first, second);
+}
+
+TEST_F(FilesTest, SaveBytesToFileCreatesAndTruncates)
+{
+    const std::string path = Path("a.txt");
+    SaveBytesToFile(path, "a long first text\r\n");
+    SaveBytesToFile(path, "short");
+    EXPECT_EQ(ReadAll(path), "short");
+}
+
+TEST_F(FilesTest, SaveBytesToFileNamesThePathAndTheReasonWhenItCannotCreate)
+{
+    const std::string path = Path("missing/a.txt");
+    try {
+        SaveBytesToFile(path, "x");
+        FAIL() << "no error";
+    } catch (const EFCreateError &error) {
+        EXPECT_EQ(
+            error.Message(), "Cannot create file \"" + path + "\". No such file or directory");
+    }
+}
+
+TEST(Files, SaveBytesToFileReportsAFailedWrite)
+{
+    EXPECT_THROW(SaveBytesToFile("/dev/full", "x"), EWriteError);
+}
+
+TEST_F(FilesTest, AtomicSaveReplacesTheFileKeepingItsMode)
+{
+    const std::string path = Path("settings.ini");
+    WriteAll(path, "old");
+    ::chmod(path.c_str(), 0640);
+    SaveBytesToFileAtomic(path, "new text");
+    EXPECT_EQ(ReadAll(path), "new text");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(Names(), std::vector<std::string> { "settings.ini" });
+}
+
+TEST_F(FilesTest, AtomicSaveCreatesAMissingFile)
+{
+    const std::string path = Path("new.ini");
+    SaveBytesToFileAtomic(path, "text");
+    EXPECT_EQ(ReadAll(path), "text");
+    EXPECT_EQ(Names(), std::vector<std::string> { "new.ini" });
+}
+
+TEST_F(FilesTest, AtomicSaveWritesThroughASymbolicLink)
+{
+    const std::string real = Path("real.ini");
+    const std::string link = Path("link.ini");
+    WriteAll(real, "old");
+    fs::create_symlink(real, link);
+    SaveBytesToFileAtomic(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(real), "new");
+    EXPECT_EQ(Names(), (std::vector<std::string> { "link.ini", "real.ini" }));
+}
+
+TEST_F(FilesTest, AtomicSaveInAMissingFolderNamesTheTarget)
+{
+    const std::string path = Path("gone/settings.ini");
+    try {
+        SaveBytesToFileAtomic(path, "x");
+        FAIL() << "no error";
+    } catch (const EFCreateError &error) {
+        EXPECT_EQ(
+            error.Message(), "Cannot create file \"" + path + "\". No such file or directory");
+    }
+}
+
+TEST_F(FilesTest, AtomicSaveThatRunsOutOfSpaceLeavesTheFileAsItWas)
+{
+    const std::string path = Path("settings.ini");
+    WriteAll(path, "old");
+    {
+        TFileSizeLimit limit(4);
+        EXPECT_THROW(SaveBytesToFileAtomic(path, "a text longer than the limit"), EWriteError);
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Names(), std::vector<std::string> { "settings.ini" });
+}
+
+TEST_F(FilesTest, AtomicSaveRefusesAReadOnlyFileOrFolder)
+{
+    if (RunningAsRoot()) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    const std::string path = Path("settings.ini");
+    WriteAll(path, "old");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    EXPECT_EQ(ReadAll(path), "old");
+
+    ::chmod(path.c_str(), 0644);
+    ::chmod(FFolder.c_str(), 0555);
+    EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    ::chmod(FFolder.c_str(), 0755);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Names(), std::vector<std::string> { "settings.ini" });
+}
+
+TEST_F(FilesTest, CreateFileExclusiveMakesAPrivateNewFile)
+{
+    const std::string path = Path("{GUID}.rtf");
+    CreateFileExclusive(path, "{\\rtf1}");
+    EXPECT_EQ(ReadAll(path), "{\\rtf1}");
+    EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+TEST_F(FilesTest, CreateFileExclusiveRefusesWhatAlreadyExists)
+{
+    const std::string existing = Path("existing.rtf");
+    WriteAll(existing, "mine");
+    try {
+        CreateFileExclusive(existing, "theirs");
+        FAIL() << "no error";
+    } catch (const EFCreateError &error) {
+        EXPECT_EQ(error.Message(), "Cannot create file \"" + existing + "\". File exists");
+    }
+    EXPECT_EQ(ReadAll(existing), "mine");
+
+    // A planted link must not lead the write elsewhere.
+    const std::string link = Path("planted.rtf");
+    fs::create_symlink(Path("elsewhere"), link);
+    EXPECT_THROW(CreateFileExclusive(link, "x"), EFCreateError);
+    EXPECT_FALSE(fs::exists(Path("elsewhere")));
+}
+
+TEST_F(FilesTest, CreateFileExclusiveRemovesAFileItCouldNotFill)
+{
+    const std::string path = Path("big.rtf");
+    {
+        TFileSizeLimit limit(4);
+        EXPECT_THROW(CreateFileExclusive(path, "more than four bytes"), EWriteError);
+    }
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(FilesTest, DeleteFileTellsWhetherItRemovedTheFile)
+{
+    const std::string path = Path("a.rtf");
+    WriteAll(path, "x");
+    EXPECT_TRUE(DeleteFile(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(DeleteFile(path));
+}
+
+} // namespace
