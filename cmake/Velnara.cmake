@@ -27,6 +27,7 @@ function(velnara_add_tests target)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
