@@ -1,0 +1,151 @@
+#include "trial/ExecutionForm.h"
+
+#include "ui_Execution.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TExecution *Execution = nullptr;
+
+namespace {
+
+constexpr uint8_t FixationByte = 0;
+constexpr uint8_t StopByte = 255;
+
+// The modifier keys the user holds; the keypad and group-switch flags are not among them.
+constexpr Qt::KeyboardModifiers HeldModifiers
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+} // namespace
+
+quint16 VirtualKeyOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return VirtualKey::Escape;
+    case Qt::Key_Space:
+        return VirtualKey::Space;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    default:
+        break;
+    }
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        return static_cast<quint16>(qtKey); // '0'..'9'
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+        return static_cast<quint16>(qtKey); // 'A'..'Z'
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+        return static_cast<quint16>(0x70 + (qtKey - Qt::Key_F1));
+    }
+    return VirtualKey::None;
+}
+
+TExecution::TExecution(QWidget *AOwner, THandle APipeWrite)
+    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::TExecution>()),
+      FPipeWrite(APipeWrite)
+{
+    ui->setupUi(this);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+}
+
+TExecution::~TExecution()
+{
+    if (Execution == this) {
+        Execution = nullptr;
+    }
+}
+
+TImage *TExecution::Image1() const
+{
+    return ui->Image1;
+}
+
+void TExecution::ShowFullScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->geometry());
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
+void TExecution::FormKeyDown(quint16 &Key, Qt::KeyboardModifiers Shift)
+{
+    switch (Key) {
+    case VirtualKey::Escape:
+        SendStop();
+        Key = VirtualKey::None;
+        break;
+    case VirtualKey::Space:
+        SendFixation();
+        Key = VirtualKey::None;
+        break;
+    case VirtualKey::F4:
+        if (Shift == Qt::AltModifier) {
+            Key = VirtualKey::None;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TExecution::FormClose(QCloseEvent &event)
+{
+    event.ignore();
+    hide();
+}
+
+void TExecution::SendStop()
+{
+    SendByte(StopByte);
+}
+
+void TExecution::SendFixation()
+{
+    SendByte(FixationByte);
+}
+
+void TExecution::SendByte(uint8_t byte)
+{
+    static_cast<void>(WriteFile(FPipeWrite, byte));
+}
+
+// Image1 takes no focus, so the window gets every key first; auto-repeats count as key-downs.
+void TExecution::keyPressEvent(QKeyEvent *event)
+{
+    quint16 key = VirtualKeyOf(event->key());
+    if (key != VirtualKey::None) {
+        FormKeyDown(key, event->modifiers() & HeldModifiers);
+        if (key == VirtualKey::None) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TExecution::closeEvent(QCloseEvent *event)
+{
+    FormClose(*event);
+}
