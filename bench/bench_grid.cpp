@@ -1,0 +1,70 @@
+// Filling a result grid row by row, as the result pages do after a long series of runs.
+#include "widgets/StringGrid.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QApplication &Application()
+{
+    static int argc = 1;
+    static char name[] = "bench_grid";
+    static char *argv[] = { name, nullptr };
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// Grows the grid one row at a time and writes five cells into each new row.
+void FillRows(TStringGrid &grid, int rows)
+{
+    const QString texts[] = { "10:00:00.00", "10:00:02.00", "10:00:00.30", "(да)", "00.30" };
+    for (int row = 1; row <= rows; ++row) {
+        if (row >= grid.RowCount())
+            grid.SetRowCount(row + 1);
+        for (int col = 0; col < 5; ++col)
+            grid.SetCells(col, row, texts[col]);
+    }
+}
+
+void BM_FillShownResultGrid(benchmark::State &state)
+{
+    Application();
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TStringGrid grid;
+        grid.SetColCount(6);
+        grid.SetColWidthsText("87,98,92,95,54,20");
+        grid.SetDefaultRowHeight(18);
+        grid.resize(460, 400);
+        grid.show();
+        FillRows(grid, rows);
+        QCoreApplication::processEvents(); // the repaint that follows
+        benchmark::DoNotOptimize(grid.Cells(4, rows));
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_FillShownResultGrid)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The title pass of every computation: clear five columns, write the titles.
+void BM_TitlePassOnFullGrid(benchmark::State &state)
+{
+    Application();
+    TStringGrid grid;
+    grid.SetColCount(6);
+    grid.show();
+    FillRows(grid, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int col = 0; col < 5; ++col) {
+            grid.ClearColumn(col);
+            grid.SetCells(col, 0, "Начало");
+        }
+        FillRows(grid, static_cast<int>(state.range(0)));
+    }
+}
+BENCHMARK(BM_TitlePassOnFullGrid)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+} // namespace
