@@ -1,0 +1,221 @@
+#include "ui/Unit1Analysis.h"
+
+#include "core/ListOfDouble.h"
+#include "platform/TextConv.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The window of an edge, added to the edge in extended precision.
+constexpr long double OneSecond = 1.0L / 86400.0L;
+constexpr long double HundredthsPerDay = 86400.0L * 100.0L;
+
+const std::string &TwoDigitsOf(const TTwoDigits &twoDigits, int64_t value)
+{
+    return twoDigits[static_cast<size_t>(value)];
+}
+
+// The fixation cursor with the compared moment of its current value worked out once.
+class TShiftedFixations
+{
+public:
+    TShiftedFixations(
+        TTimeListEnumerator &fixations, const std::function<TDateTime(TDateTime)> &shift)
+        : FFixations(fixations), FShift(shift)
+    {
+        Update();
+    }
+
+    bool IsValid() const { return FFixations.IsValid(); }
+    TDateTime Value() const { return FFixations.Current(); }
+    TDateTime Moment() const { return FMoment; }
+    void Advance()
+    {
+        FFixations.MoveNext();
+        Update();
+    }
+
+private:
+    void Update()
+    {
+        if (FFixations.IsValid()) {
+            FMoment = FShift(FFixations.Current());
+        }
+    }
+
+    TTimeListEnumerator &FFixations;
+    const std::function<TDateTime(TDateTime)> &FShift;
+    TDateTime FMoment = 0;
+};
+
+} // namespace
+
+void FillTwoDigits(TTwoDigits &table)
+{
+    for (int i = 0; i < 100; ++i) {
+        table[static_cast<size_t>(i)]
+            = std::string { static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10) };
+    }
+}
+
+std::string FormatClockTime(TDateTime moment, const TTwoDigits &twoDigits)
+{
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t millisecond = 0;
+    DecodeTime(moment, hour, minute, second, millisecond);
+    std::string text;
+    text.reserve(11);
+    text += TwoDigitsOf(twoDigits, hour);
+    text += ':';
+    text += TwoDigitsOf(twoDigits, minute);
+    text += ':';
+    text += TwoDigitsOf(twoDigits, second);
+    text += '.';
+    text += TwoDigitsOf(twoDigits, millisecond / 10);
+    return text;
+}
+
+std::string FormatTimeDiff(double differenceInDays, const TTwoDigits &twoDigits)
+{
+    // 64 bits, so that long differences do not wrap; beyond that the count is clamped and a
+    // difference that is not a number counts as zero.
+    constexpr long double largest = static_cast<long double>(std::numeric_limits<int64_t>::max());
+    long double product = static_cast<long double>(differenceInDays) * HundredthsPerDay;
+    if (std::isnan(product)) {
+        product = 0;
+    }
+    product = std::fmax(-largest, std::fmin(product, largest));
+    const int64_t count = std::llrint(product);
+
+    const bool negative = count < 0;
+    uint64_t n = negative ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
+
+    std::string text = "." + TwoDigitsOf(twoDigits, static_cast<int64_t>(n % 100));
+    n /= 100;
+    text = TwoDigitsOf(twoDigits, static_cast<int64_t>(n % 60)) + text;
+    n /= 60;
+    if (n != 0) {
+        text = TwoDigitsOf(twoDigits, static_cast<int64_t>(n % 60)) + ":" + text;
+        n /= 60;
+        if (n != 0) {
+            text = IntToStr(static_cast<int64_t>(n)) + ":" + text;
+        }
+    }
+    if (negative) {
+        text = "-" + text;
+    }
+    return text;
+}
+
+void MatchFixations(TEventQueueEnumerator &events, TTimeListEnumerator &fixations,
+    const std::function<std::string(TDateTime)> &fixationText,
+    const std::function<TDateTime(TDateTime)> &shift, const TRowAdder &addRow, int &row,
+    const TTwoDigits &twoDigits)
+{
+    const std::string empty;
+    const std::string counted = "(да)";
+    const std::string notCounted = "(нет)";
+
+    TShiftedFixations fixation(fixations, shift);
+
+    const auto addExtraFixationsBefore = [&](TDateTime edge) {
+        while (fixation.IsValid() && fixation.Moment() < edge) {
+            addRow(row, empty, empty, fixationText(fixation.Value()), notCounted, empty);
+            fixation.Advance();
+        }
+    };
+    const auto takenBy = [&](TDateTime edge) {
+        return fixation.IsValid()
+            && static_cast<long double>(fixation.Moment())
+            < static_cast<long double>(edge) + OneSecond;
+    };
+    const auto delayAfter
+        = [&](TDateTime edge) { return FormatTimeDiff(fixation.Moment() - edge, twoDigits); };
+
+    for (;;) {
+        const TEvent *event = events.Current();
+        // Without any occultation every fixation lies before the (missing) first start.
+        const TDateTime start
+            = event ? event->FStartTime : std::numeric_limits<TDateTime>::infinity();
+        addExtraFixationsBefore(start);
+        if (!event) {
+            break;
+        }
+
+        const std::string startText = FormatClockTime(start, twoDigits);
+        if (takenBy(start)) {
+            addRow(
+                row, startText, empty, fixationText(fixation.Value()), counted, delayAfter(start));
+            fixation.Advance();
+        } else {
+            addRow(row, startText, empty, empty, notCounted, empty);
+        }
+
+        const TDateTime end = event->FEndTime;
+        addExtraFixationsBefore(end);
+
+        const std::string endText = FormatClockTime(end, twoDigits);
+        if (takenBy(end)) {
+            addRow(row, empty, endText, fixationText(fixation.Value()), counted, delayAfter(end));
+            fixation.Advance();
+        } else {
+            addRow(row, empty, endText, empty, notCounted, empty);
+        }
+
+        if (!events.MoveNext()) {
+            break;
+        }
+    }
+
+    while (fixation.IsValid()) {
+        addRow(row, empty, empty, fixationText(fixation.Value()), notCounted, empty);
+        fixation.Advance();
+    }
+}
+
+void AddStatisticsRow(const std::function<int()> &rowCount,
+    const std::function<std::string(int col, int row)> &cell, const TRowAdder &addRow, int &row,
+    char decimalSeparator)
+{
+    constexpr int delayColumn = 4;
+    constexpr int markColumn = 5;
+
+    TListOfDouble delays;
+    const int rows = rowCount();
+    for (int r = 1; r < rows; ++r) {
+        if (!cell(markColumn, r).empty()) {
+            continue;
+        }
+        double delay = 0;
+        if (ValDouble(cell(delayColumn, r), delay)) {
+            delays.Add(delay);
+        }
+    }
+    if (delays.Count() < 2) {
+        return;
+    }
+
+    const int n = delays.Count();
+    TListOfDoubleIterator value(delays);
+    double sum = 0;
+    while (value.MoveNext()) {
+        sum += value.Current();
+    }
+    const double mean = sum / n;
+
+    double q = 0;
+    value.Reset();
+    while (value.MoveNext()) {
+        const double d = mean - value.Current();
+        q += d * d;
+    }
+    const double deviation = std::sqrt(q / (n - 1));
+
+    addRow(row, "Ср. знач.:", FormatFixed(mean, 2, decimalSeparator),
+        "СКО:", FormatFixed(deviation, 3, decimalSeparator), "");
+}
