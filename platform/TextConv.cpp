@@ -245,3 +245,11 @@ std::string ChangeFileExt(const std::string &path, const std::string &ext)
     }
     return path + ext;
 }
+
+void FillTwoDigits(TTwoDigits &table)
+{
+    for (int i = 0; i < 100; ++i) {
+        table[static_cast<size_t>(i)]
+            = std::string{static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    }
+}

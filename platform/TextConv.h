@@ -2,6 +2,7 @@
 // Conversions between numbers and text. Nothing here depends on the C locale: the decimal
 // separator is always passed in or read from Qt's system locale.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,3 +40,8 @@ char LocaleDecimalSeparator();
 //! Replaces the extension of the last path component (the text from its last dot, a leading dot
 //! of a hidden name excepted) with ext, or appends ext when there is none.
 std::string ChangeFileExt(const std::string &path, const std::string &ext);
+
+//! The hundred two-digit texts "00" to "99", indexed by number, from which the clock texts are
+//! joined. Each unit that writes clock texts keeps a table of its own.
+using TTwoDigits = std::array<std::string, 100>;
+void FillTwoDigits(TTwoDigits &table);

@@ -53,14 +53,6 @@ private:
 
 } // namespace
 
-void FillTwoDigits(TTwoDigits &table)
-{
-    for (int i = 0; i < 100; ++i) {
-        table[static_cast<size_t>(i)]
-            = std::string { static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10) };
-    }
-}
-
 std::string FormatClockTime(TDateTime moment, const TTwoDigits &twoDigits)
 {
     uint16_t hour = 0;

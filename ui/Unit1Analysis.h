@@ -5,14 +5,11 @@
 
 #include "core/Events.h"
 #include "platform/Clock.h"
+#include "platform/TextConv.h"
 
 #include <array>
 #include <functional>
 #include <string>
-
-//! The hundred two-digit texts "00" to "99", indexed by number.
-using TTwoDigits = std::array<std::string, 100>;
-void FillTwoDigits(TTwoDigits &table);
 
 //! Titles of the result grid columns; the last column (exclusion marks) has none.
 inline constexpr std::array<const char *, 6> ResultColumnTitles
