@@ -1,0 +1,83 @@
+#include "widgets/Memo.h"
+
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AppendCase
+{
+    const char *Name;
+    QString TypedText;
+    std::vector<std::string> Appended;
+    QString ExpectedText;
+    QStringList ExpectedLines;
+    int CaretLine;
+};
+
+void PrintTo(const AppendCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class MemoAppendTest : public testing::TestWithParam<AppendCase>
+{ };
+
+TEST_P(MemoAppendTest, LineBecomesLastLineWithCaretAtItsStart)
+{
+    const AppendCase &c = GetParam();
+    TMemo memo;
+    memo.setPlainText(c.TypedText);
+    QTextCursor selection = memo.textCursor();
+    selection.select(QTextCursor::Document);
+    memo.setTextCursor(selection);
+
+    for (const std::string &line : c.Appended)
+        memo.AppendLine(line);
+
+    EXPECT_EQ(memo.toPlainText(), c.ExpectedText);
+    EXPECT_EQ(memo.Lines(), c.ExpectedLines);
+    const QTextCursor caret = memo.textCursor();
+    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_EQ(caret.blockNumber(), c.CaretLine);
+    EXPECT_EQ(caret.positionInBlock(), 0);
+}
+
+const AppendCase AppendCases[] = {
+    { "OneLineIntoEmptyMemo", "", { "10:00:00.00 > Покрытие началось" },
+        "10:00:00.00 > Покрытие началось\n", { "10:00:00.00 > Покрытие началось" }, 0 },
+    { "EmptyLinesCount", "", { "", "a", "" }, "\na\n\n", { "", "a", "" }, 2 },
+    { "AfterTypedLineWithLineEnd", "typed\n", { "x" }, "typed\nx\n", { "typed", "x" }, 1 },
+    // text typed without a line end: the line goes below it and, as the typed text, has none
+    { "AfterTypedTextWithoutLineEnd", "typed", { "x", "y" }, "typed\nx\ny", { "typed", "x", "y" },
+        2 },
+};
+
+INSTANTIATE_TEST_SUITE_P(, MemoAppendTest, testing::ValuesIn(AppendCases),
+    [](const testing::TestParamInfo<AppendCase> &info) { return info.param.Name; });
+
+TEST(Memo, ClearLeavesNoLines)
+{
+    TMemo memo;
+    memo.AppendLine("a");
+    memo.Clear();
+    EXPECT_TRUE(memo.Lines().isEmpty());
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+    memo.AppendLine("b");
+    EXPECT_EQ(memo.Lines(), QStringList({ "b" }));
+}
+
+TEST(Memo, IsALogTarget)
+{
+    TMemo memo;
+    TLogTarget &target = memo;
+    target.AppendLine("line");
+    EXPECT_EQ(memo.Lines(), QStringList({ "line" }));
+}
+
+} // namespace

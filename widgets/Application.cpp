@@ -1,0 +1,72 @@
+#include "widgets/Application.h"
+
+#include "widgets/Dialogs.h"
+
+#include <QScopeGuard>
+
+#include <exception>
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // clang-format off
+    // TODO(merge, platform/Thread.h): SetMainThread(); SetWakeMainThread([] { QMetaObject::invokeMethod(qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection); });
+    // clang-format on
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    setApplicationDisplayName(title);
+}
+
+QString TApplication::Title() const
+{
+    return applicationDisplayName();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+        return false;
+    }
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    FPendingErrors.push_back(message);
+    if (FShowingErrors)
+        return;
+    FShowingErrors = true;
+    const auto reset = qScopeGuard([this] { FShowingErrors = false; });
+    while (!FPendingErrors.empty()) {
+        const QString text = FPendingErrors.front();
+        FPendingErrors.pop_front();
+        ShowErrorBox(text);
+    }
+}
+
+namespace {
+
+QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+} // namespace
+
+void HandleException()
+{
+    const QString message = CurrentExceptionMessage();
+    if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        application->ShowException(message);
+    else
+        ShowErrorBox(message);
+}

@@ -1,0 +1,45 @@
+#include "widgets/Memo.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    // Tab moves on to the next control; a memo takes no tab characters from the keyboard.
+    setTabChangesFocus(true);
+}
+
+void TMemo::AppendLine(const std::string &line)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // After an appended line the document ends in the empty block that its line end opened;
+    // text typed by the user may end without one, and then the new line starts a block of its
+    // own and stays without a line end, as the user's text was.
+    const bool atLineStart = cursor.block().length() == 1;
+    if (!atLineStart)
+        cursor.insertBlock();
+    const int lineStart = cursor.position();
+    cursor.insertText(QString::fromStdString(line));
+    if (atLineStart)
+        cursor.insertBlock();
+    cursor.setPosition(lineStart);
+    setTextCursor(cursor);
+}
+
+QStringList TMemo::Lines() const
+{
+    QStringList lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const bool lastAndEmpty = !block.next().isValid() && block.length() == 1;
+        if (!lastAndEmpty)
+            lines.append(block.text());
+    }
+    return lines;
+}
+
+void TMemo::Clear()
+{
+    clear();
+}
