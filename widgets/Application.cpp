@@ -2,15 +2,24 @@
 
 #include "widgets/Dialogs.h"
 
+#include "platform/Thread.h"
+
 #include <QScopeGuard>
 
 #include <exception>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // clang-format off
-    // TODO(merge, platform/Thread.h): SetMainThread(); SetWakeMainThread([] { QMetaObject::invokeMethod(qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection); });
-    // clang-format on
+    // Worker threads hand their calls to this thread; a queued call wakes the event loop.
+    SetMainThread();
+    SetWakeMainThread([this] {
+        QMetaObject::invokeMethod(this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetWakeMainThread(nullptr);
 }
 
 void TApplication::SetTitle(const QString &title)

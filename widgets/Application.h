@@ -14,6 +14,7 @@ class TApplication : public QApplication
 
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
 
     void SetTitle(const QString &title);
     QString Title() const;

@@ -374,7 +374,11 @@ TEST_F(MainFormTest, TabOrder)
         c.Order.front()->setFocus();
         for (std::size_t i = 1; i < c.Order.size(); ++i) {
             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), c.Order[i])
+            // A control that edits in place (the value list) hands its focus to its editor.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && c.Order[i]->isAncestorOf(focus))
+                focus = c.Order[i];
+            ASSERT_EQ(focus, c.Order[i])
                 << "after " << Describe(c.Order[i - 1]) << " came "
                 << Describe(QApplication::focusWidget());
         }
