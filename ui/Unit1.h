@@ -1,0 +1,148 @@
+#pragma once
+// The main window. Its handlers live in one file per page or concern:
+//   Unit1.cpp           the unit's globals, construction, start-up, run control, the pipe reader
+//   Unit1Protocol.cpp   the protocol page
+//   Unit1Results.cpp    result tables, keyboard results, row exclusion
+//   Unit1Stopwatch.cpp  stopwatch time entry, row commands, clock window, stopwatch results
+//   Unit1Pages.cpp      settings page, page navigation, Help and About
+// The matching and the statistics shared by both result grids are in Unit1Analysis.
+
+#include "core/Events.h"
+#include "platform/Pipe.h"
+#include "platform/TextConv.h"
+
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QFrame;
+class QMenu;
+class QTimer;
+class TExecutionThread;
+class TStringGrid;
+
+namespace Ui {
+class TMainForm;
+}
+
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    //! The form's components, for the handlers and for tests.
+    Ui::TMainForm &Form() const { return *ui; }
+
+    // Start-up and run control
+    void FormCreate();
+    void BeginExecutionExecute();
+    void eventTimeSourceClick();
+    //! What the pipe reader has this thread do on the stop byte.
+    void StopExecution();
+    //! The fixation source as the pipe reader sees it.
+    int SelectedFixationSource() const { return FSelectedSource.load(); }
+
+    // Protocol page
+    void ProtocolSaveExecute();
+    void ProtocolClearExecute();
+    void Button3Click();
+
+    // Result tables and keyboard results
+    void EnsureRowCount(TStringGrid &grid, int row);
+    void AddKeyboardRow(int &row, const std::string &c0, const std::string &c1,
+                        const std::string &c2, const std::string &c3, const std::string &c4);
+    void AddSummaryRow(int &row, const std::string &c0, const std::string &c1,
+                       const std::string &c2, const std::string &c3, const std::string &c4);
+    void TabSheet3Show();
+    void ShowResults(int source);
+    void ShowKeyboardResults();
+    void ShowComKeyResults();
+    void ResetEventsClick();
+    void sgKeyboardContextPopup(const QPoint &mousePos, bool &handled);
+    void sgTimerSummaryContextPopup(const QPoint &mousePos, bool &handled);
+    void mnuCalcKbdExcludeClick();
+    void mnuCalcKbdIncludeClick();
+    void mnuCalcTrmCalcTrmExcludeClick();
+    void mnuCalcTrmCalcTrmIncludeClick();
+
+    // Stopwatch
+    void meTimerSysTimeChange();
+    void meTimeFixTimeChange();
+    void meTimerResultChange();
+    void sgTimerCalibrationSelectCell(int ACol, int ARow, bool &CanSelect);
+    void sgTimerResultsSelectCell(int ACol, int ARow, bool &CanSelect);
+    void meTimerSysTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    void meTimeFixTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    void meTimerResultKeyPress(QChar &Key);
+    void sgTimerCalibrationContextPopup(const QPoint &mousePos, bool &handled);
+    void sgTimerResultsContextPopup(const QPoint &mousePos, bool &handled);
+    void N1Click();
+    void N2Click();
+    void J1Click();
+    void N3Click();
+    void Button4Click();
+    void ShowStopwatchResults();
+    void TabSheet6Show();
+
+    // Settings, page navigation, Help and About
+    void SetSettingValue(int row, double value);
+    int32_t GetSettingValue(int row) const;
+    void ShowSettings();
+    void TabSheet9Show();
+    void btnCommitSettingsClick();
+    void TabSheet9Resize();
+    void PushPage(int page);
+    void PageControl1Change();
+    void TabSheet8Show();
+    void HelpTimerTimer();
+    void TabSheet7Show();
+
+    // Components that the form description does not hold
+    QTimer *HelpTimer = nullptr;
+    QMenu *menuKbdResult = nullptr;
+    QAction *mnuCalcKbdExclude = nullptr;
+    QAction *mnuCalcKbdInclude = nullptr;
+    QMenu *menuTimerResult = nullptr;
+    QAction *mnuCalcTrmCalcTrmExclude = nullptr;
+    QAction *mnuCalcTrmCalcTrmInclude = nullptr;
+    QMenu *menuTimerCalibrationManipulator = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N3 = nullptr;
+    QMenu *menuTimerResultManipulator = nullptr;
+    QAction *N1 = nullptr;
+    QAction *J1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+
+private:
+    std::unique_ptr<Ui::TMainForm> ui;
+
+    THandle FPipeRead = InvalidHandle;
+    THandle FPipeWrite = InvalidHandle;
+    std::array<QFrame *, 3> FSourcePanels{};
+    int32_t FCurrentPage = 0;
+    int32_t FPreviousPage = 0;
+    //! The copy of eventTimeSource's index that the pipe reader reads.
+    std::atomic<int> FSelectedSource{0};
+};
+
+//! The main window, set when it is created.
+extern TMainForm *MainForm;
+//! The trial thread of the latest run, or none; it owns its model.
+extern std::unique_ptr<TExecutionThread> CurrentExecutionThread;
+extern std::unique_ptr<TEventQueue> EventQueue;
+extern std::unique_ptr<TTimeList> FixationTimes;
+//! The unit's own two-digit table.
+extern TTwoDigits TwoDigits;
+
+//! Every page control owned by the owner shows its first page.
+void ResetPageControls(QObject &owner);
+
+void Unit1Initialization();
+void Unit1Finalization();
