@@ -1,5 +1,8 @@
 #include "widgets/Memo.h"
 
+#include "platform/Encoding.h"
+#include "platform/Files.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,4 +45,16 @@ QStringList TMemo::Lines() const
 void TMemo::Clear()
 {
     clear();
+}
+
+std::string TMemo::EncodedText() const
+{
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return EncodeCp1251(text);
+}
+
+void TMemo::SaveToFile(const std::string &path) const
+{
+    SaveBytesToFileAtomic(path, EncodedText());
 }

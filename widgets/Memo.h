@@ -21,4 +21,11 @@ public:
     void AppendLine(const std::string &line) override;
     QStringList Lines() const;
     void Clear();
+
+    //! The whole text in code page 1251 with CR LF for every line end, as the files of the
+    //! memo hold it.
+    std::string EncodedText() const;
+    //! Writes EncodedText() to the file, replacing it only once the whole text is written; throws
+    //! EFCreateError or EWriteError.
+    void SaveToFile(const std::string &path) const;
 };

@@ -81,3 +81,15 @@ TEST(Memo, IsALogTarget)
 }
 
 } // namespace
+
+TEST(MemoFile, LinesInCodePage1251WithCrLf)
+{
+    TMemo memo;
+    memo.AppendLine("12:03:41.27 > Покрытие началось");
+    memo.AppendLine("");
+    const std::string expected = "12:03:41.27 > \xcf\xee\xea\xf0\xfb\xf2\xe8\xe5 "
+                                 "\xed\xe0\xf7\xe0\xeb\xee\xf1\xfc\r\n\r\n";
+    EXPECT_EQ(memo.EncodedText(), expected);
+    memo.Clear();
+    EXPECT_EQ(memo.EncodedText(), "");
+}
