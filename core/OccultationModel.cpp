@@ -1,0 +1,323 @@
+#include "core/OccultationModel.h"
+
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double RandomOccultationProbability = 0.7;
+constexpr double TargetKeptProbability = 0.7;
+constexpr int32_t MinFieldStars = 10;
+constexpr int32_t MaxFieldStars = 100; // exclusive
+constexpr int32_t FieldStarGreenLimit = 210; // exclusive
+constexpr int32_t TargetGreenMin = 30;
+constexpr int32_t TargetGreenSpread = 180;
+constexpr int32_t PointRadius = 2;
+constexpr int32_t StarRadius = 1;
+constexpr int32_t RingRadii[] = { 7, 12, 20 };
+
+// Coordinates wrap in 32 bits as the size allows: the size is used as it comes, and a negative
+// one must not make the arithmetic undefined.
+int32_t Shift(int32_t value, int32_t offset)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(offset));
+}
+
+int32_t Half(int32_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) >> 1);
+}
+
+TRect Around(int32_t x, int32_t y, int32_t radius)
+{
+    return { Shift(x, -radius), Shift(y, -radius), Shift(x, radius), Shift(y, radius) };
+}
+
+uint8_t Channel(double value)
+{
+    return static_cast<uint8_t>(std::clamp(std::trunc(value), 0.0, 255.0));
+}
+
+//! Red and blue each from 0.8 up to 1.2 times green, drawn in that order.
+TColor StarColor(int32_t green)
+{
+    const double red = (Random() * 0.4 + 0.8) * green;
+    const double blue = (Random() * 0.4 + 0.8) * green;
+    return RGBColor(Channel(red), Channel(green), Channel(blue));
+}
+
+struct TPoint
+{
+    int32_t X;
+    int32_t Y;
+};
+
+//! Draws the field stars onto the occulted scene and picks the target star's centre in the
+//! middle third of each axis.
+TPoint DrawStarField(TCanvas &occulted, int32_t width, int32_t height)
+{
+    const int32_t count = RandomRange(MinFieldStars, MaxFieldStars);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto green = static_cast<int32_t>(std::trunc(Random() * FieldStarGreenLimit));
+        const TColor color = StarColor(green);
+        occulted.SetPenColor(color);
+        occulted.SetBrushColor(color);
+        const int32_t x = RandomRange(0, width);
+        const int32_t y = RandomRange(0, height);
+        occulted.Ellipse(Around(x, y, StarRadius));
+    }
+    const int32_t w3 = width / 3;
+    const int32_t h3 = height / 3;
+    const int32_t tx = RandomRange(w3, 2 * w3);
+    const int32_t ty = RandomRange(h3, 2 * h3);
+    return { tx, ty };
+}
+
+void DrawRings(TCanvas &canvas, TPoint centre)
+{
+    for (const int32_t radius : RingRadii)
+        canvas.Ellipse(Around(centre.X, centre.Y, radius));
+}
+
+} // namespace
+
+// ---- TOccultationModel --------------------------------------------------------------------
+
+TOccultationModel::~TOccultationModel() = default;
+
+void TOccultationModel::Create(TOccultationModel &model, int32_t width, int32_t height)
+{
+    model.FWidth = width;
+    model.FHeight = height;
+    model.Regenerate();
+    model.FOccultationProbability = 1.0;
+}
+
+void TOccultationModel::Regenerate()
+{
+    struct TReleaseAtEnd
+    {
+        TOccultationModel &Model;
+        ~TReleaseAtEnd() { Model.ReleaseHeld(); }
+    } release { *this };
+    Generate();
+}
+
+void TOccultationModel::Generate()
+{ }
+
+void TOccultationModel::HoldUntilGenerated(TBitmap &scene)
+{
+    const TCanvas *canvas = &scene.Canvas();
+    if (std::find(FHeld.begin(), FHeld.end(), canvas) != FHeld.end())
+        return;
+    FHeld.reserve(FHeld.size() + 1);
+    canvas->Lock();
+    FHeld.push_back(canvas);
+}
+
+void TOccultationModel::ReleaseHeld()
+{
+    for (const TCanvas *canvas : FHeld)
+        canvas->Unlock();
+    FHeld.clear();
+}
+
+void TOccultationModel::Replace(std::unique_ptr<TBitmap> &scene)
+{
+    // The new bitmap exists before the old one goes, so it never takes the old one's place.
+    auto fresh = std::make_unique<TBitmap>();
+    HoldUntilGenerated(*fresh);
+    if (scene) {
+        const auto held = std::find(FHeld.begin(), FHeld.end(), &scene->Canvas());
+        if (held != FHeld.end()) {
+            (*held)->Unlock();
+            FHeld.erase(held);
+        }
+    }
+    scene = std::move(fresh);
+}
+
+TCanvas &TOccultationModel::FreshScene(std::unique_ptr<TBitmap> &scene, TColor color)
+{
+    Replace(scene);
+    scene->SetHeight(FHeight);
+    scene->SetWidth(FWidth);
+    TCanvas &canvas = scene->Canvas();
+    canvas.SetPenColor(color);
+    canvas.SetBrushColor(color);
+    canvas.FillRect({ 0, 0, FWidth, FHeight });
+    return canvas;
+}
+
+TCanvas &TOccultationModel::CopiedScene(std::unique_ptr<TBitmap> &scene, const TBitmap &source)
+{
+    Replace(scene);
+    scene->Assign(source);
+    return scene->Canvas();
+}
+
+// ---- Plain models -------------------------------------------------------------------------
+
+std::unique_ptr<TFillModel> TFillModel::Make(int32_t width, int32_t height)
+{
+    std::unique_ptr<TFillModel> model(new TFillModel());
+    Create(*model, width, height);
+    return model;
+}
+
+void TFillModel::Generate()
+{
+    TOccultationModel::Generate();
+    FreshScene(FNormal, clBlack);
+    FreshScene(FOcculted, clWhite);
+    FreshScene(FMarked, clGray);
+}
+
+std::unique_ptr<TLargeObjectModel> TLargeObjectModel::Make(int32_t width, int32_t height)
+{
+    std::unique_ptr<TLargeObjectModel> model(new TLargeObjectModel());
+    Create(*model, width, height);
+    return model;
+}
+
+void TLargeObjectModel::Generate()
+{
+    TOccultationModel::Generate();
+    const int32_t cx = Half(FWidth);
+    const int32_t cy = Half(FHeight);
+    const int32_t qx = cx >> 2;
+    const int32_t qy = cy >> 2;
+    const TRect object { Shift(cx, -qx), Shift(cy, -qy), Shift(cx, qx), Shift(cy, qy) };
+
+    FreshScene(FNormal, clBlack);
+    TCanvas &marked = FreshScene(FMarked, clBlack);
+    marked.SetBrushColor(clGray);
+    marked.FillRect(object);
+    TCanvas &occulted = FreshScene(FOcculted, clBlack);
+    occulted.SetBrushColor(clWhite);
+    occulted.FillRect(object);
+}
+
+std::unique_ptr<TPointObjectModel> TPointObjectModel::Make(int32_t width, int32_t height)
+{
+    std::unique_ptr<TPointObjectModel> model(new TPointObjectModel());
+    Create(*model, width, height);
+    return model;
+}
+
+void TPointObjectModel::Generate()
+{
+    TOccultationModel::Generate();
+    const TPoint centre { Half(FWidth), Half(FHeight) };
+
+    TCanvas &normal = FreshScene(FNormal, clBlack);
+    normal.SetBrushColor(clWhite);
+    normal.Ellipse(Around(centre.X, centre.Y, PointRadius));
+    FreshScene(FOcculted, clBlack);
+    TCanvas &marked = CopiedScene(FMarked, *FNormal);
+    marked.SetBrushColor(clGray);
+    marked.SetBrushStyle(TBrushStyle::bsClear);
+    marked.SetPenColor(clGray);
+    DrawRings(marked, centre);
+}
+
+// ---- Star-field models --------------------------------------------------------------------
+
+std::unique_ptr<TBrightestOcculted> TBrightestOcculted::Make(int32_t width, int32_t height)
+{
+    std::unique_ptr<TBrightestOcculted> model(new TBrightestOcculted());
+    Create(*model, width, height);
+    return model;
+}
+
+void TBrightestOcculted::Generate()
+{
+    TOccultationModel::Generate();
+    TCanvas &occulted = FreshScene(FOcculted, clBlack);
+    const TPoint target = DrawStarField(occulted, FWidth, FHeight);
+
+    TCanvas &normal = CopiedScene(FNormal, *FOcculted);
+    normal.SetPenColor(clWhite);
+    normal.SetBrushColor(clWhite);
+    normal.Ellipse(Around(target.X, target.Y, StarRadius));
+
+    TCanvas &marked = CopiedScene(FMarked, *FNormal);
+    marked.SetBrushStyle(TBrushStyle::bsClear);
+    marked.SetPenColor(clGray);
+    DrawRings(marked, target);
+}
+
+std::unique_ptr<TRandomOcculted> TRandomOcculted::Make(int32_t width, int32_t height)
+{
+    std::unique_ptr<TRandomOcculted> model(new TRandomOcculted());
+    Create(*model, width, height);
+    return model;
+}
+
+void TRandomOcculted::Create(TRandomOcculted &model, int32_t width, int32_t height)
+{
+    TOccultationModel::Create(model, width, height);
+    model.FOccultationProbability = RandomOccultationProbability;
+}
+
+void TRandomOcculted::Generate()
+{
+    TOccultationModel::Generate();
+    TCanvas &occulted = FreshScene(FOcculted, clBlack);
+    const TPoint target = DrawStarField(occulted, FWidth, FHeight);
+
+    TCanvas &normal = CopiedScene(FNormal, *FOcculted);
+    const int32_t green = Random(TargetGreenSpread) + TargetGreenMin;
+    const TColor color = StarColor(green);
+    normal.SetPenColor(color);
+    normal.SetBrushColor(color);
+    normal.Ellipse(Around(target.X, target.Y, StarRadius));
+
+    TCanvas &marked = CopiedScene(FMarked, *FNormal);
+    marked.SetBrushStyle(TBrushStyle::bsClear);
+    marked.SetPenColor(clGray);
+    DrawRings(marked, target);
+}
+
+std::unique_ptr<TRandomPossiblyOcculted> TRandomPossiblyOcculted::Make(
+    int32_t width, int32_t height)
+{
+    std::unique_ptr<TRandomPossiblyOcculted> model(new TRandomPossiblyOcculted());
+    Create(*model, width, height);
+    return model;
+}
+
+void TRandomPossiblyOcculted::Generate()
+{
+    TRandomOcculted::Generate();
+    if (Random() < TargetKeptProbability) {
+        HoldUntilGenerated(*FOcculted);
+        FOcculted->Assign(*FNormal);
+    }
+}
+
+// ---- Factory ------------------------------------------------------------------------------
+
+std::unique_ptr<TOccultationModel> CreateOccultationModel(
+    int32_t mode, int32_t width, int32_t height)
+{
+    switch (mode) {
+    case 0:
+        return TFillModel::Make(width, height);
+    case 1:
+        return TLargeObjectModel::Make(width, height);
+    case 2:
+        return TPointObjectModel::Make(width, height);
+    case 3:
+        return TBrightestOcculted::Make(width, height);
+    case 4:
+        return TRandomOcculted::Make(width, height);
+    case 5:
+        return TRandomPossiblyOcculted::Make(width, height);
+    default:
+        return nullptr;
+    }
+}

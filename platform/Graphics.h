@@ -1,0 +1,144 @@
+#pragma once
+// Off-screen bitmaps and their drawing surfaces, pixel-exact and deterministic so that tests can
+// compare pixels. Pixels live in a QImage of Format_RGB32, which the trial window shows as it is.
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+//! A colour: red in bits 0-7, green in 8-15, blue in 16-23; the top byte is ignored.
+using TColor = uint32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clGray = 0x808080;
+//! What TCanvas::Pixels gives outside the bitmap: no colour has it.
+constexpr TColor clInvalidPixel = 0xFFFFFFFF;
+
+TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue);
+
+//! Left and top are inside the rectangle, right and bottom are not.
+struct TRect
+{
+    int32_t Left;
+    int32_t Top;
+    int32_t Right;
+    int32_t Bottom;
+
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+};
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class TBitmap;
+
+//! The drawing surface of one TBitmap. Everything drawn outside the bitmap is clipped.
+//! Defaults: black solid pen 1 pixel wide, white solid brush.
+class TCanvas
+{
+public:
+    TCanvas(const TCanvas &) = delete;
+    TCanvas &operator=(const TCanvas &) = delete;
+
+    void SetPenColor(TColor color) { FPenColor = color; }
+    TColor PenColor() const { return FPenColor; }
+    //! Like the platform this stands in for, giving a clear brush a colour makes it solid again;
+    //! set the style after the colour to keep it clear.
+    void SetBrushColor(TColor color);
+    TColor BrushColor() const { return FBrushColor; }
+    void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
+    TBrushStyle BrushStyle() const { return FBrushStyle; }
+
+    //! Fills the rectangle with the brush colour (whatever the brush style); an empty or
+    //! inverted rectangle draws nothing.
+    void FillRect(const TRect &rect);
+    //! The ellipse inscribed in the rectangle (corners in any order): outline in the pen colour,
+    //! inside in the brush colour unless the brush is clear.
+    void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void Ellipse(const TRect &rect) { Ellipse(rect.Left, rect.Top, rect.Right, rect.Bottom); }
+    //! Copies src of source onto dest of this canvas: row by row when the sizes match, scaled
+    //! to the nearest pixel otherwise. Pixels that would come from outside the source bitmap
+    //! leave the destination as it was. Source and destination may be the same canvas.
+    void CopyRect(const TRect &dest, const TCanvas &source, const TRect &src);
+
+    //! Keeps the surface to the calling thread; every drawing operation takes the lock too, so
+    //! another thread waits until the holder unlocks. Recursive: match every Lock with Unlock.
+    void Lock() const { FLock.lock(); }
+    void Unlock() const { FLock.unlock(); }
+    //! Locks when no other thread holds the lock, and tells whether it did.
+    bool TryLock() const { return FLock.try_lock(); }
+    // Lockable, for std::lock_guard and std::unique_lock.
+    void lock() const { Lock(); }
+    void unlock() const { Unlock(); }
+    bool try_lock() const { return TryLock(); }
+
+    //! The colour at (x, y), or clInvalidPixel outside the bitmap.
+    TColor Pixels(int32_t x, int32_t y) const;
+
+    //! Called after every operation that changes pixels (drawing, and the bitmap's resizing and
+    //! Assign), on the thread that made the change, with the lock released.
+    void SetOnChange(std::function<void()> onChange) { FOnChange = std::move(onChange); }
+
+private:
+    friend class TBitmap;
+    explicit TCanvas(TBitmap &bitmap) : FBitmap(bitmap) { }
+    void Changed() const;
+    void FillSpan(QImage &image, int64_t y, int64_t left, int64_t right, uint32_t pixel) const;
+
+    TBitmap &FBitmap;
+    TColor FPenColor = clBlack;
+    TColor FBrushColor = clWhite;
+    TBrushStyle FBrushStyle = TBrushStyle::bsSolid;
+    std::function<void()> FOnChange;
+    mutable std::recursive_mutex FLock;
+};
+
+//! A picture of Width × Height pixels. A new bitmap is 0 × 0; pixels that resizing adds are
+//! black, and those inside both the old and the new size keep their colours.
+class TBitmap
+{
+public:
+    TBitmap();
+    ~TBitmap();
+    TBitmap(const TBitmap &) = delete;
+    TBitmap &operator=(const TBitmap &) = delete;
+
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+    //! A negative size counts as 0. Throws std::bad_alloc when the pixels cannot be had.
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+    //! Makes this an identical copy of source, size and pixels; the two are independent after.
+    void Assign(const TBitmap &source);
+
+    TCanvas &Canvas() { return FCanvas; }
+    const TCanvas &Canvas() const { return FCanvas; }
+    //! The pixels (null while the bitmap is empty). Valid until the next change of the bitmap.
+    const QImage &Image() const;
+    //! How many device pixels one pixel of Image() is meant to cover, kept across resizing.
+    void SetDevicePixelRatio(double ratio);
+
+private:
+    friend class TCanvas;
+    void Resize(int32_t width, int32_t height);
+    //! The pixels, ready to read.
+    const QImage &ReadPixels() const;
+    //! The pixels, ready to write; with whole set, the caller is about to overwrite every pixel,
+    //! so neither black for unwritten pixels nor a copy of shared ones is needed.
+    QImage &WritePixels(bool whole);
+    //! Gives this bitmap storage of its own that nothing else shares.
+    void Unshare(bool keepPixels) const;
+
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    // Fresh storage is left unwritten until something reads or partly draws it (FUnwritten);
+    // until then it reads as black. The models fill every fresh scene at once, so this saves a
+    // pass over the pixels.
+    mutable QImage FImage;
+    mutable bool FUnwritten = false;
+    double FDevicePixelRatio = 1.0;
+    TCanvas FCanvas;
+};
