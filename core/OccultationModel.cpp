@@ -18,8 +18,8 @@ constexpr int32_t PointRadius = 2;
 constexpr int32_t StarRadius = 1;
 constexpr int32_t RingRadii[] = { 7, 12, 20 };
 
-// Coordinates wrap in 32 bits as the size allows: the size is used as it comes, and a negative
-// one must not make the arithmetic undefined.
+// Coordinates are formed in unsigned 32-bit arithmetic: the size is used as it comes, and a
+// negative one then wraps instead of overflowing.
 int32_t Shift(int32_t value, int32_t offset)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(offset));
@@ -54,19 +54,32 @@ struct TPoint
     int32_t Y;
 };
 
-//! Draws the field stars onto the occulted scene and picks the target star's centre in the
-//! middle third of each axis.
-TPoint DrawStarField(TCanvas &occulted, int32_t width, int32_t height)
+struct TStar
+{
+    TPoint Centre;
+    TColor Color;
+};
+
+void DrawStar(TCanvas &canvas, const TStar &star)
+{
+    canvas.SetPenColor(star.Color);
+    canvas.SetBrushColor(star.Color);
+    canvas.Ellipse(Around(star.Centre.X, star.Centre.Y, StarRadius));
+}
+
+//! Draws the field stars onto the occulted scene, keeping them in field, and picks the target
+//! star's centre in the middle third of each axis.
+TPoint DrawStarField(TCanvas &occulted, int32_t width, int32_t height, std::vector<TStar> &field)
 {
     const int32_t count = RandomRange(MinFieldStars, MaxFieldStars);
+    field.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const auto green = static_cast<int32_t>(std::trunc(Random() * FieldStarGreenLimit));
         const TColor color = StarColor(green);
-        occulted.SetPenColor(color);
-        occulted.SetBrushColor(color);
         const int32_t x = RandomRange(0, width);
         const int32_t y = RandomRange(0, height);
-        occulted.Ellipse(Around(x, y, StarRadius));
+        field.push_back({ { x, y }, color });
+        DrawStar(occulted, field.back());
     }
     const int32_t w3 = width / 3;
     const int32_t h3 = height / 3;
@@ -79,6 +92,24 @@ void DrawRings(TCanvas &canvas, TPoint centre)
 {
     for (const int32_t radius : RingRadii)
         canvas.Ellipse(Around(centre.X, centre.Y, radius));
+}
+
+// The normal scene is the occulted one with the target star, and the marked one the normal one
+// with rings around the target. Both are drawn afresh from the same stars: a few stars cost far
+// less than copying a screenful of pixels, and the pictures are the same.
+void DrawNormal(TCanvas &normal, const std::vector<TStar> &field, const TStar &target)
+{
+    for (const TStar &star : field)
+        DrawStar(normal, star);
+    DrawStar(normal, target);
+}
+
+void DrawMarked(TCanvas &marked, const std::vector<TStar> &field, const TStar &target)
+{
+    DrawNormal(marked, field, target);
+    marked.SetBrushStyle(TBrushStyle::bsClear);
+    marked.SetPenColor(clGray);
+    DrawRings(marked, target.Centre);
 }
 
 } // namespace
@@ -236,18 +267,11 @@ std::unique_ptr<TBrightestOcculted> TBrightestOcculted::Make(int32_t width, int3
 void TBrightestOcculted::Generate()
 {
     TOccultationModel::Generate();
-    TCanvas &occulted = FreshScene(FOcculted, clBlack);
-    const TPoint target = DrawStarField(occulted, FWidth, FHeight);
-
-    TCanvas &normal = CopiedScene(FNormal, *FOcculted);
-    normal.SetPenColor(clWhite);
-    normal.SetBrushColor(clWhite);
-    normal.Ellipse(Around(target.X, target.Y, StarRadius));
-
-    TCanvas &marked = CopiedScene(FMarked, *FNormal);
-    marked.SetBrushStyle(TBrushStyle::bsClear);
-    marked.SetPenColor(clGray);
-    DrawRings(marked, target);
+    std::vector<TStar> field;
+    const TPoint centre = DrawStarField(FreshScene(FOcculted, clBlack), FWidth, FHeight, field);
+    const TStar target { centre, clWhite };
+    DrawNormal(FreshScene(FNormal, clBlack), field, target);
+    DrawMarked(FreshScene(FMarked, clBlack), field, target);
 }
 
 std::unique_ptr<TRandomOcculted> TRandomOcculted::Make(int32_t width, int32_t height)
@@ -266,20 +290,12 @@ void TRandomOcculted::Create(TRandomOcculted &model, int32_t width, int32_t heig
 void TRandomOcculted::Generate()
 {
     TOccultationModel::Generate();
-    TCanvas &occulted = FreshScene(FOcculted, clBlack);
-    const TPoint target = DrawStarField(occulted, FWidth, FHeight);
-
-    TCanvas &normal = CopiedScene(FNormal, *FOcculted);
+    std::vector<TStar> field;
+    const TPoint centre = DrawStarField(FreshScene(FOcculted, clBlack), FWidth, FHeight, field);
     const int32_t green = Random(TargetGreenSpread) + TargetGreenMin;
-    const TColor color = StarColor(green);
-    normal.SetPenColor(color);
-    normal.SetBrushColor(color);
-    normal.Ellipse(Around(target.X, target.Y, StarRadius));
-
-    TCanvas &marked = CopiedScene(FMarked, *FNormal);
-    marked.SetBrushStyle(TBrushStyle::bsClear);
-    marked.SetPenColor(clGray);
-    DrawRings(marked, target);
+    const TStar target { centre, StarColor(green) };
+    DrawNormal(FreshScene(FNormal, clBlack), field, target);
+    DrawMarked(FreshScene(FMarked, clBlack), field, target);
 }
 
 std::unique_ptr<TRandomPossiblyOcculted> TRandomPossiblyOcculted::Make(

@@ -27,8 +27,9 @@ struct TRect
     int32_t Right;
     int32_t Bottom;
 
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
+    // Formed in 64 bits: far-apart bounds wrap instead of overflowing.
+    int32_t Width() const { return static_cast<int32_t>(int64_t(Right) - Left); }
+    int32_t Height() const { return static_cast<int32_t>(int64_t(Bottom) - Top); }
 };
 
 enum class TBrushStyle { bsSolid, bsClear };
@@ -45,8 +46,8 @@ public:
 
     void SetPenColor(TColor color) { FPenColor = color; }
     TColor PenColor() const { return FPenColor; }
-    //! Like the platform this stands in for, giving a clear brush a colour makes it solid again;
-    //! set the style after the colour to keep it clear.
+    //! Giving a clear brush a colour makes it solid again: set the style after the colour to
+    //! keep it clear.
     void SetBrushColor(TColor color);
     TColor BrushColor() const { return FBrushColor; }
     void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
@@ -57,6 +58,11 @@ public:
     void FillRect(const TRect &rect);
     //! The ellipse inscribed in the rectangle (corners in any order): outline in the pen colour,
     //! inside in the brush colour unless the brush is clear.
+    //! Pixel rule: a pixel belongs to the ellipse whose axes are the rectangle's sides when its
+    //! centre lies inside it or on it; a pixel of it with a 4-neighbour outside it is outline,
+    //! the others are inside. So a 2 × 2 rectangle gives a 2 × 2 block of the pen colour, a
+    //! 4 × 4 one a ring of 8 outline pixels (no corners) around 2 × 2 inside, and the outline
+    //! is one pixel thin and symmetric about both axes.
     void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void Ellipse(const TRect &rect) { Ellipse(rect.Left, rect.Top, rect.Right, rect.Bottom); }
     //! Copies src of source onto dest of this canvas: row by row when the sizes match, scaled
