@@ -1,4 +1,5 @@
 #include "core/USettings.h"
+#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
@@ -14,40 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 //! A settings file in a fresh folder, removed afterwards.
 class SettingsFixture
 {
 protected:
-    SettingsFixture()
-    {
-        std::string pattern = (fs::temp_directory_path() / "velnara-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        FFolder = pattern;
-        FPath = FFolder + "/velnara.ini";
-    }
-    ~SettingsFixture()
-    {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
-
-    std::string FFolder;
-    std::string FPath;
+    TTempFolder FTemp{"velnara-settings"};
+    std::string FFolder = FTemp.Path();
+    std::string FPath = FTemp.File("velnara.ini");
 };
 
 struct SettingsCase

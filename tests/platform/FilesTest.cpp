@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 mode_t ModeOf(const std::string &path)
 {
     struct stat info
@@ -42,29 +30,11 @@ mode_t ModeOf(const std::string &path)
 class FilesTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "velnara-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-    }
-    void TearDown() override
-    {
-        fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(FFolder);
-    }
-    std::string Path(const std::string &name) const { return FFolder + "/" + name; }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(FFolder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::string Path(const std::string &name) const { return FTemp.File(name); }
+    std::vector<std::string> Names() const { return FTemp.Names(); }
 
-    std::string FFolder;
+    TTempFolder FTemp{"velnara-files"};
+    std::string FFolder = FTemp.Path();
 };
 
 //! Sets an environment variable for one test and puts the old value back.

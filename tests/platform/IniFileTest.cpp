@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -17,51 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 //! A settings file in a fresh folder, removed afterwards.
 class IniFileFixture
 {
 protected:
-    IniFileFixture()
-    {
-        std::string pattern = (fs::temp_directory_path() / "velnara-ini-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        FFolder = pattern;
-        FPath = FFolder + "/velnara.ini";
-    }
-    ~IniFileFixture()
-    {
-        std::error_code ignored;
-        fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::permissions(
-            FPath, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(FFolder, ignored);
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(FFolder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::vector<std::string> Names() const { return FTemp.Names(); }
 
-    std::string FFolder;
-    std::string FPath;
+    TTempFolder FTemp{"velnara-ini"};
+    std::string FFolder = FTemp.Path();
+    std::string FPath = FTemp.File("velnara.ini");
 };
 
 std::string Garbage()
