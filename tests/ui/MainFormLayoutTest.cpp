@@ -255,8 +255,9 @@ TEST_F(MainFormTest, MemosAndAboutText)
         SCOPED_TRACE(memo->objectName().toStdString());
         EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
         EXPECT_FALSE(memo->isReadOnly());
-        EXPECT_TRUE(memo->toPlainText().isEmpty());
     }
+    EXPECT_TRUE(Ui.Log->toPlainText().isEmpty());
+    EXPECT_TRUE(Ui.Memo1->toPlainText().startsWith(QLatin1String("{\\rtf1")));
     EXPECT_EQ(Ui.Log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(Ui.Log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(Ui.Memo1->isHidden());
