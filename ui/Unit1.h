@@ -130,6 +130,10 @@ private:
     int32_t FPreviousPage = 0;
     //! The copy of eventTimeSource's index that the pipe reader reads.
     std::atomic<int> FSelectedSource{0};
+
+    // Stopwatch
+    //! Temporary: the title pass of sgTimerSummary, to be replaced by the shared one.
+    void SummaryTitlePass();
 };
 
 //! The main window, set when it is created.
@@ -140,6 +144,11 @@ extern std::unique_ptr<TEventQueue> EventQueue;
 extern std::unique_ptr<TTimeList> FixationTimes;
 //! The unit's own two-digit table.
 extern TTwoDigits TwoDigits;
+
+// Stopwatch time entry
+//! The fill character repeated up to width in front of text; a text as long as width or longer
+//! comes back unchanged.
+QString PadLeft(const QString &text, int width, QChar fill);
 
 //! Every page control owned by the owner shows its first page.
 void ResetPageControls(QObject &owner);
