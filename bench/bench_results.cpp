@@ -1,11 +1,19 @@
 // The result analysis at the size of a long training session: 10 000 occultations with two
-// fixations each.
+// fixations each, alone and as the keyboard results page computes it into its grid.
 #include "ui/Unit1Analysis.h"
+
+#include "ui/Unit1.h"
+
+#include "ui_MainForm.h"
 
 #include "core/Events.h"
 #include "platform/Clock.h"
+#include "widgets/StringGrid.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include <array>
 #include <memory>
@@ -26,18 +34,23 @@ struct TSession
 };
 
 // An occultation of 3 s every 10 s, its start fixed after 0.3 s and its end after 0.25 s.
-std::unique_ptr<TSession> MakeSession()
+void FillSession(TEventQueue &events, TTimeList &fixations)
 {
-    auto session = std::make_unique<TSession>();
-    FillTwoDigits(session->FTwoDigits);
     const TDateTime first = EncodeDateTime(2024, 5, 14, 8, 0, 0, 0);
     for (int i = 0; i < OccultationCount; ++i) {
         const TDateTime start = first + i * 10 / SecsPerDay;
         const TDateTime end = start + 3 / SecsPerDay;
-        session->FEvents.Add(std::make_unique<TEvent>(start, end));
-        session->FFixations.Add(start + 0.3 / SecsPerDay);
-        session->FFixations.Add(end + 0.25 / SecsPerDay);
+        events.Add(std::make_unique<TEvent>(start, end));
+        fixations.Add(start + 0.3 / SecsPerDay);
+        fixations.Add(end + 0.25 / SecsPerDay);
     }
+}
+
+std::unique_ptr<TSession> MakeSession()
+{
+    auto session = std::make_unique<TSession>();
+    FillTwoDigits(session->FTwoDigits);
+    FillSession(session->FEvents, session->FFixations);
     return session;
 }
 
@@ -98,4 +111,79 @@ void BM_StatisticsRow(benchmark::State &state)
 }
 BENCHMARK(BM_StatisticsRow)->Unit(benchmark::kMillisecond);
 
+// The main window with the session in its lists and the results page in view, as the user
+// opens it after a long session.
+class TShownResults
+{
+public:
+    TShownResults()
+    {
+        Unit1Initialization();
+        FillSession(*EventQueue, *FixationTimes);
+        FForm = std::make_unique<TMainForm>();
+        FForm->resize(800, 600);
+        FForm->show();
+        TPageControl &pages = *FForm->Form().PageControl1;
+        pages.SetActivePageIndex(pages.indexOf(FForm->Form().TabSheet3));
+        QCoreApplication::processEvents();
+    }
+    ~TShownResults()
+    {
+        FForm.reset();
+        Unit1Finalization();
+    }
+    TShownResults(const TShownResults &) = delete;
+    TShownResults &operator=(const TShownResults &) = delete;
+
+    TMainForm &Form() const { return *FForm; }
+    const TStringGrid &Grid() const { return *FForm->Form().sgKeyboard; }
+
+private:
+    std::unique_ptr<TMainForm> FForm;
+};
+
+// The page computed again: the grid has its rows from the last computation.
+void BM_ShowKeyboardResults(benchmark::State &state)
+{
+    TShownResults results;
+    results.Form().ShowKeyboardResults();
+    for (auto _ : state) {
+        results.Form().ShowKeyboardResults();
+        benchmark::DoNotOptimize(results.Grid().Cells(1, 2 * OccultationCount + 1));
+    }
+    QCoreApplication::processEvents(); // the repaint that follows
+    state.SetItemsProcessed(state.iterations() * OccultationCount);
+}
+BENCHMARK(BM_ShowKeyboardResults)->Unit(benchmark::kMillisecond);
+
+// The first computation after the session: the grid grows from 5 rows to 20 002.
+void BM_ShowKeyboardResultsOnFreshGrid(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto results = std::make_unique<TShownResults>();
+        state.ResumeTiming();
+        results->Form().ShowKeyboardResults();
+        benchmark::DoNotOptimize(results->Grid().Cells(1, 2 * OccultationCount + 1));
+        state.PauseTiming();
+        results.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * OccultationCount);
+}
+BENCHMARK(BM_ShowKeyboardResultsOnFreshGrid)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+// The window needs a QApplication, made before any benchmark runs.
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -123,6 +123,17 @@ public:
 private:
     std::unique_ptr<Ui::TMainForm> ui;
 
+    // Result tables and keyboard results
+    //! Blanks columns 0 to ColCount - 2 in every row and titles them; the mark column stays.
+    void ResultTitlePass(TStringGrid &grid);
+    void AddResultRow(TStringGrid &grid, int &row, const std::string &c0, const std::string &c1,
+                      const std::string &c2, const std::string &c3, const std::string &c4);
+    //! Offers the one exclusion command that fits the row under mousePos, if it has a delay.
+    void PopupResultMenu(TStringGrid &grid, QMenu &menu, QAction &exclude, QAction &include,
+                         const QPoint &mousePos);
+    //! Writes mark into the mark column of the row that item was last offered for.
+    static void SetExclusionMark(TStringGrid &grid, const QAction &item, const QString &mark);
+
     THandle FPipeRead = InvalidHandle;
     THandle FPipeWrite = InvalidHandle;
     std::array<QFrame *, 3> FSourcePanels{};
