@@ -141,10 +141,6 @@ private:
     int32_t FPreviousPage = 0;
     //! The copy of eventTimeSource's index that the pipe reader reads.
     std::atomic<int> FSelectedSource{0};
-
-    // Stopwatch
-    //! Temporary: the title pass of sgTimerSummary, to be replaced by the shared one.
-    void SummaryTitlePass();
 };
 
 //! The main window, set when it is created.

@@ -336,7 +336,7 @@ void TMainForm::ShowStopwatchResults()
                                  const std::string &c2, const std::string &c3,
                                  const std::string &c4) { AddSummaryRow(row, c0, c1, c2, c3, c4); };
 
-    SummaryTitlePass();
+    ResultTitlePass(summary);
     int row = 0;
     double deviation = 0;
     double offset = 0;
@@ -430,16 +430,6 @@ void TMainForm::ShowStopwatchResults()
 
     AddSummaryRow(
         row, "СКО калибр", FormatFixed(deviation * SecsPerDay, 3, decimalSeparator), "", "", "");
-}
-
-// Stand-in for the result grids' shared title pass until that lands; then call that one instead.
-void TMainForm::SummaryTitlePass()
-{
-    TStringGrid &summary = *ui->sgTimerSummary;
-    for (int col = 0; col < summary.ColCount() - 1; ++col) {
-        summary.ClearColumn(col);
-        summary.SetCells(col, 0, QString::fromUtf8(ResultColumnTitles[static_cast<size_t>(col)]));
-    }
 }
 
 void TMainForm::TabSheet6Show()

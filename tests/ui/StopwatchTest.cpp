@@ -922,6 +922,47 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheSubPage)
     EXPECT_EQ(SummaryRows(), OneRunRows());
 }
 
+TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheResultsPage)
+{
+    OneRunOn(0);
+    Readings().SetCells(0, 1, "Моменты фиксации");
+    Ui().PageControl1->SetActivePageIndex(0);
+    Ui().eventTimeSource->SetItemIndex(2);
+    Ui().PageControl1->SetActivePageIndex(Ui().PageControl1->indexOf(Ui().TabSheet3));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, "error");
+    EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
+}
+
+TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
+{
+    OneRunOn(0);
+    Window.ShowStopwatchResults();
+    // What the event loop does with an exception that leaves a menu command.
+    const auto choose = [](QAction *command) {
+        try {
+            command->trigger();
+        } catch (...) {
+            HandleException();
+        }
+    };
+    Window.mnuCalcTrmCalcTrmExclude->setData(1);
+    Readings().SetCells(0, 2, "Моменты фиксации");
+    choose(Window.mnuCalcTrmCalcTrmExclude);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, "error");
+    EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
+    EXPECT_EQ(SummaryRows(), std::vector<std::string> {});
+
+    Boxes.clear();
+    Readings().SetCells(0, 2, "00:00:07.20");
+    choose(Window.mnuCalcTrmCalcTrmExclude);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Summary().Cells(5, 1), "*");
+    const std::vector<std::string> all = OneRunRows();
+    EXPECT_EQ(SummaryRows(), (std::vector<std::string> { all[0], all[1], all[3] }));
+}
+
 TEST_F(StopwatchResultsTest, ANonNumericCalibrationLeavesTheCalibrationAlone)
 {
     SetPair(1, "10:00:10.000", "00:00:00.00");
