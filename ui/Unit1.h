@@ -152,6 +152,11 @@ extern std::unique_ptr<TTimeList> FixationTimes;
 //! The unit's own two-digit table.
 extern TTwoDigits TwoDigits;
 
+// Stopwatch time entry
+//! The fill character repeated up to width in front of text; a text as long as width or longer
+//! comes back unchanged.
+QString PadLeft(const QString &text, int width, QChar fill);
+
 //! Every page control owned by the owner shows its first page.
 void ResetPageControls(QObject &owner);
 
