@@ -71,6 +71,11 @@ void TMainForm::TabSheet3Show()
     if (source >= 0 && source < static_cast<int>(FSourcePanels.size())
         && FSourcePanels[static_cast<size_t>(source)])
         FSourcePanels[static_cast<size_t>(source)]->raise();
+    // Opening this page has shown the stopwatch panel's current sub-page first; when that is
+    // "Таблица", its own handler has just computed the table, and a second run would repeat
+    // its messages.
+    if (source == StopwatchSource && ui->pagesTimer->currentWidget() == ui->TabSheet6)
+        return;
     ShowResults(source);
 }
 

@@ -928,10 +928,17 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheResultsPage)
     Readings().SetCells(0, 1, "Моменты фиксации");
     Ui().PageControl1->SetActivePageIndex(0);
     Ui().eventTimeSource->SetItemIndex(2);
-    Ui().PageControl1->SetActivePageIndex(Ui().PageControl1->indexOf(Ui().TabSheet3));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Kind, "error");
-    EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
+    // Opening the page shows its current sub-page too; "Таблица" computes the table itself.
+    for (QWidget *subPage : std::initializer_list<QWidget *>{ Ui().TabSheet4, Ui().TabSheet6 }) {
+        SCOPED_TRACE(subPage->objectName().toStdString());
+        Boxes.clear();
+        Ui().PageControl1->SetActivePageIndex(0);
+        Ui().pagesTimer->setCurrentWidget(subPage);
+        Ui().PageControl1->SetActivePageIndex(Ui().PageControl1->indexOf(Ui().TabSheet3));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, "error");
+        EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
+    }
 }
 
 TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
