@@ -216,11 +216,6 @@ struct TTrialScript
                 "sleep " + std::to_string(std::min(remaining, 500)), std::min(remaining, 500));
         }
     }
-    void Pause(int32_t ms)
-    {
-        size_t first = 0, last = 0;
-        Pause(ms, first, last);
-    }
 };
 
 //! The first trial of a run and the start of the next, for a model with or without an
