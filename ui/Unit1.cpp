@@ -2,11 +2,24 @@
 
 #include "ui_MainForm.h"
 
+#include "core/OccultationModel.h"
+#include "platform/SerialPorts.h"
+#include "platform/Thread.h"
+#include "trial/ExecutionForm.h"
 #include "trial/ExecutionThread.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Image.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 TMainForm *MainForm = nullptr;
@@ -31,7 +44,121 @@ QAction *NewMenuItem(QMenu *menu, const char *name, const QString &caption)
     return item;
 }
 
+constexpr uint8_t KeyboardFixationByte = 0;
+constexpr uint8_t SerialPortFixationByte = 1;
+constexpr uint8_t StopByte = 255;
+constexpr int SerialPortSource = 1;
+
+enum class TEditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
+
+bool Modifies(TEditCommand command)
+{
+    return command != TEditCommand::Copy && command != TEditCommand::SelectAll;
+}
+
+//! The text controls whose commands the edit actions forward.
+QWidget *FocusedEditControl()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
+        || qobject_cast<QTextEdit *>(focused))
+        return focused;
+    return nullptr;
+}
+
+//! Del: the selection, or else the character after the caret.
+void DeleteForward(QLineEdit &edit)
+{
+    edit.del();
+}
+
+template<class TTextEdit> void DeleteForward(TTextEdit &edit)
+{
+    QTextCursor cursor = edit.textCursor();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    else
+        cursor.deleteChar();
+    edit.setTextCursor(cursor);
+}
+
+template<class TEdit> void RunOn(TEdit &edit, TEditCommand command)
+{
+    if (edit.isReadOnly() && Modifies(command))
+        return;
+    switch (command) {
+    case TEditCommand::Cut:
+        edit.cut();
+        break;
+    case TEditCommand::Copy:
+        edit.copy();
+        break;
+    case TEditCommand::Paste:
+        edit.paste();
+        break;
+    case TEditCommand::SelectAll:
+        edit.selectAll();
+        break;
+    case TEditCommand::Undo:
+        edit.undo();
+        break;
+    case TEditCommand::Delete:
+        DeleteForward(edit);
+        break;
+    }
+}
+
+//! What Ctrl+X and the others do in the focused control, for the edit actions. The keys
+//! themselves stay with the controls, which handle them natively.
+void RunEditCommand(TEditCommand command)
+{
+    QWidget *target = FocusedEditControl();
+    if (auto *line = qobject_cast<QLineEdit *>(target))
+        RunOn(*line, command);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
+        RunOn(*plain, command);
+    else if (auto *rich = qobject_cast<QTextEdit *>(target))
+        RunOn(*rich, command);
+}
+
+//! The primary screen's size in device pixels, the size the scenes are drawn at.
+QSize ScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return screen->geometry().size() * screen->devicePixelRatio();
+}
+
 } // namespace
+
+//! The thread that runs PipeReaderThreadProc, so that shut-down can wait for it once the pipe's
+//! write end is closed.
+class TPipeReader : public TThread
+{
+public:
+    explicit TPipeReader(THandle APipeRead) : FPipeRead(APipeRead) { }
+
+protected:
+    void Execute() override { PipeReaderThreadProc(FPipeRead); }
+
+private:
+    const THandle FPipeRead;
+};
+
+uint32_t PipeReaderThreadProc(THandle APipeRead)
+{
+    uint8_t byte = 0;
+    while (ReadFile(APipeRead, byte)) {
+        if (byte == KeyboardFixationByte || byte == SerialPortFixationByte) {
+            if (MainForm->SelectedFixationSource() == byte)
+                FixationTimes->Add(Now());
+        } else if (byte == StopByte) {
+            Synchronize([] { MainForm->StopExecution(); });
+        }
+    }
+    return 0;
+}
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TMainForm>())
 {
@@ -59,13 +186,31 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1->setNameFilters({ QStringLiteral("*.txt"), QStringLiteral("*.*") });
+    SaveDialog1->selectNameFilter(QStringLiteral("*.txt"));
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+
+    SetUpActions();
 
     // Event bindings, in the order of the form.
     connect(ui->PageControl1, &TPageControl::Change, this, &TMainForm::PageControl1Change);
     connect(ui->eventTimeSource, &TRadioGroup::Click, this, &TMainForm::eventTimeSourceClick);
+    connect(ui->Execute, &QPushButton::clicked, ui->BeginExecution, &QAction::trigger);
     connect(ui->BeginExecution, &QAction::triggered, this, &TMainForm::BeginExecutionExecute);
+    connect(ui->Button1, &QPushButton::clicked, ui->ProtocolSave, &QAction::trigger);
     connect(ui->ProtocolSave, &QAction::triggered, this, &TMainForm::ProtocolSaveExecute);
+    connect(ui->Button2, &QPushButton::clicked, ui->ProtocolClear, &QAction::trigger);
     connect(ui->ProtocolClear, &QAction::triggered, this, &TMainForm::ProtocolClearExecute);
+    connect(ui->EditCut, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Cut); });
+    connect(ui->EditCopy, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Copy); });
+    connect(ui->EditPaste, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Paste); });
+    connect(ui->EditSelectAll, &QAction::triggered, this,
+        [] { RunEditCommand(TEditCommand::SelectAll); });
+    connect(ui->EditUndo, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Undo); });
+    connect(
+        ui->EditDelete, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Delete); });
     connect(ui->Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
     connect(ui->TabSheet3, &TTabSheet::Show, this, &TMainForm::TabSheet3Show);
     connect(ui->ResetEvents, &QPushButton::clicked, this, &TMainForm::ResetEventsClick);
@@ -111,14 +256,142 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 
 TMainForm::~TMainForm()
 {
+    // Focus moves while the children go, and the edit actions go with them.
+    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
+    // A trial thread draws on the trial window and writes into Log, both of which go with us.
+    if (CurrentExecutionThread) {
+        CurrentExecutionThread->Terminate();
+        CurrentExecutionThread->WaitFor();
+        CurrentExecutionThread.reset();
+    }
+    // The reader handles what is still in the pipe, then its read fails. Waiting here runs a stop
+    // it may still hand over, while the trial window exists.
+    CloseHandle(FPipeWrite);
+    if (FPipeReader) {
+        FPipeReader->WaitFor();
+        FPipeReader.reset();
+    }
+    CloseHandle(FPipeRead);
     if (MainForm == this)
         MainForm = nullptr;
 }
 
-void TMainForm::FormCreate() {}
-void TMainForm::BeginExecutionExecute() {}
-void TMainForm::eventTimeSourceClick() {}
-void TMainForm::StopExecution() {}
+void TMainForm::SetUpActions()
+{
+    // F9 and Ctrl+S act from every window of the program, the trial window included; a modal
+    // window blocks them, because it blocks the main window they belong to.
+    ui->BeginExecution->setShortcutContext(Qt::ApplicationShortcut);
+    ui->ProtocolSave->setShortcutContext(Qt::ApplicationShortcut);
+
+    ui->Execute->setDefault(true);
+    ui->btnCommitSettings->setDefault(true);
+
+    UpdateEditActions();
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
+}
+
+void TMainForm::UpdateEditActions()
+{
+    const bool active = FocusedEditControl() != nullptr;
+    for (QAction *action : { ui->EditCut, ui->EditCopy, ui->EditPaste, ui->EditSelectAll,
+             ui->EditUndo, ui->EditDelete })
+        action->setEnabled(active);
+}
+
+QPushButton *TMainForm::DefaultButton() const
+{
+    switch (ui->PageControl1->ActivePageIndex()) {
+    case 0:
+        return ui->Execute;
+    case 3:
+        return ui->btnCommitSettings;
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QPushButton *button = qobject_cast<QPushButton *>(focusWidget());
+        if (!button)
+            button = DefaultButton();
+        if (button && button->isEnabled() && button->isVisible()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::FormCreate()
+{
+    CurrentExecutionThread.reset();
+    CreatePipe(FPipeRead, FPipeWrite);
+    Execution = new TExecution(this, FPipeWrite);
+    Execution->setObjectName(QStringLiteral("Execution"));
+    // Only the main window's close ends the program, even while a run is shown.
+    Execution->setAttribute(Qt::WA_QuitOnClose, false);
+    FPipeReader = TThread::Create<TPipeReader>(FPipeRead);
+    // Both panels lie in the same cell of the results page, each filling it.
+    FSourcePanels = { ui->panelEventSource_Keyboard, ui->panelEventSource_Keyboard,
+        ui->panelEventSource_ExternalTimer };
+    ui->sgTimerCalibration->SetCells(0, 0, QStringLiteral("Системное время"));
+    ui->sgTimerCalibration->SetCells(1, 0, QStringLiteral("Секундомер"));
+    ui->sgTimerResults->SetCells(0, 0, QStringLiteral("Моменты фиксации"));
+    ResetPageControls(*this);
+}
+
+void TMainForm::BeginExecutionExecute()
+{
+    if (CurrentExecutionThread) {
+        CurrentExecutionThread->Terminate();
+        CurrentExecutionThread->WaitFor();
+    }
+    Execution->ShowFullScreen();
+    // The image's bitmap is made at its first use with the image's size at that moment: the
+    // layout gives the image the full-screen size first.
+    if (QLayout *layout = Execution->layout())
+        layout->activate();
+    TCanvas &canvas = Execution->Image1()->Canvas();
+    const QSize screen = ScreenSize();
+    auto model = CreateOccultationModel(ui->drawMode->ItemIndex(), screen.width(), screen.height());
+    // The ended thread and its model are released once the new pair exists, so that a failure
+    // leaves the previous run in place.
+    CurrentExecutionThread
+        = TThread::Create<TExecutionThread>(std::move(model), canvas, *ui->Log, *EventQueue);
+}
+
+void TMainForm::eventTimeSourceClick()
+{
+    const int source = ui->eventTimeSource->ItemIndex();
+    FSelectedSource.store(source);
+    if (source == SerialPortSource) {
+        ui->comKeyPort->clear();
+        for (const std::string &name : SerialPortNames())
+            ui->comKeyPort->addItem(QString::fromStdString(name));
+        ui->comKeyPort->show();
+        if (ui->comKeyPort->count() > 0)
+            ui->comKeyPort->setCurrentIndex(0);
+        ShowMessage(QStringLiteral("Режим пока не реализован"));
+        ui->Execute->setEnabled(false);
+    } else {
+        ui->comKeyPort->hide();
+        ui->Execute->setEnabled(true);
+    }
+}
+
+void TMainForm::StopExecution()
+{
+    if (CurrentExecutionThread) {
+        CurrentExecutionThread->Terminate();
+        CurrentExecutionThread->WaitFor();
+    }
+    if (Execution)
+        Execution->close();
+}
 
 void ResetPageControls(QObject &owner)
 {

@@ -20,9 +20,12 @@
 class QAction;
 class QFileDialog;
 class QFrame;
+class QKeyEvent;
 class QMenu;
+class QPushButton;
 class QTimer;
 class TExecutionThread;
+class TPipeReader;
 class TStringGrid;
 
 namespace Ui {
@@ -48,6 +51,8 @@ public:
     void StopExecution();
     //! The fixation source as the pipe reader sees it.
     int SelectedFixationSource() const { return FSelectedSource.load(); }
+    //! The button that Enter presses on the page shown, or none.
+    QPushButton *DefaultButton() const;
 
     // Protocol page
     void ProtocolSaveExecute();
@@ -120,8 +125,16 @@ public:
     QAction *J1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
 
+protected:
+    //! Enter that no control took presses the focused button, else the page's default button.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     std::unique_ptr<Ui::TMainForm> ui;
+
+    // Start-up and run control
+    void SetUpActions();
+    void UpdateEditActions();
 
     // Result tables and keyboard results
     //! Blanks columns 0 to ColCount - 2 in every row and titles them; the mark column stays.
@@ -136,6 +149,9 @@ private:
 
     THandle FPipeRead = InvalidHandle;
     THandle FPipeWrite = InvalidHandle;
+    std::unique_ptr<TPipeReader> FPipeReader;
+    // Protocol page: the name chosen last, offered again by the next save.
+    QString FProtocolFileName;
     std::array<QFrame *, 3> FSourcePanels{};
     int32_t FCurrentPage = 0;
     int32_t FPreviousPage = 0;
@@ -151,6 +167,11 @@ extern std::unique_ptr<TEventQueue> EventQueue;
 extern std::unique_ptr<TTimeList> FixationTimes;
 //! The unit's own two-digit table.
 extern TTwoDigits TwoDigits;
+
+//! The fixation reader: stamps keyboard and serial-port fixations of the selected source into
+//! FixationTimes and has the user-interface thread stop the run on the stop byte. Returns 0 once
+//! a read fails, which closing the pipe's write end brings about.
+uint32_t PipeReaderThreadProc(THandle APipeRead);
 
 // Stopwatch time entry
 //! The fill character repeated up to width in front of text; a text as long as width or longer
