@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Drives the built program in a real X server with real key events: F9 starts a run, Space
+# records fixations, Esc stops the run, Ctrl+S saves the protocol, Alt+F4 closes the program.
+# Then checks what the program wrote: the protocol file and the settings file.
+# Usage: run-e2e.sh <velnara executable>
+set -euo pipefail
+
+exe=$(readlink -f "$1")
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+
+cleanup() {
+    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_until() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The program keeps its settings file beside the executable: run a copy in a folder of our own.
+cp "$exe" "$work/velnara"
+
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+read -r display <"$work/displayfd"
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+
+"$work/velnara" >"$work/velnara.log" 2>&1 &
+app_pid=$!
+
+main=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name '^Velnara$') ||
+    fail "the main window did not appear"
+xdotool windowactivate --sync "$main"
+
+xdotool key F9
+trial=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name '^Execution') ||
+    fail "F9 did not show the trial window"
+
+# A trial shows its scene for 5 s, blinks for 1.5 s and waits 3 to 10 s before the occultation
+# begins; in display mode 0 every trial has one. 18 s is past the start line of the first trial.
+sleep 18
+xdotool key space
+xdotool key space
+xdotool key Escape
+wait_until 50 bash -c "! xdotool search --onlyvisible --name '^Execution' >/dev/null" ||
+    fail "Esc did not hide the trial window"
+
+xdotool windowactivate --sync "$main"
+xdotool key ctrl+s
+dialog=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name 'Save') ||
+    fail "Ctrl+S did not open the save dialog"
+xdotool windowactivate --sync "$dialog"
+xdotool type --delay 20 "$work/protocol"
+xdotool key Return
+wait_until 100 test -s "$work/protocol.txt" || fail "the protocol was not saved"
+
+xdotool windowactivate --sync "$main"
+xdotool key alt+F4
+wait_until 100 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
+wait "$app_pid" || fail "the program ended with status $?"
+app_pid=""
+
+# The protocol: code page 1251, CR LF after every line, a started occultation.
+started=$(printf 'Покрытие началось' | iconv -f UTF-8 -t CP1251)
+grep -q -F "$started" "$work/protocol.txt" || fail "the protocol has no occultation start line"
+[ "$(tail -c 2 "$work/protocol.txt" | od -An -tx1 | tr -d ' ')" = "0d0a" ] ||
+    fail "the protocol's last line does not end in CR LF"
+if LC_ALL=C grep -q -P '(?<!\r)\n' "$work/protocol.txt"; then
+    fail "the protocol has a line end without CR"
+fi
+
+# The settings file, written at the end.
+[ -f "$work/velnara.ini" ] || fail "no settings file beside the program"
+grep -qx '\[duration\]' "$work/velnara.ini" || fail "settings: no [duration] section"
+grep -qx 'minimal=500' "$work/velnara.ini" || fail "settings: minimal is not 500"
+grep -qx 'maximal=5000' "$work/velnara.ini" || fail "settings: maximal is not 5000"
+
+echo "e2e: passed"
