@@ -25,14 +25,12 @@ function(velnara_add_tests target)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
-    set(_environment "QT_QPA_PLATFORM=offscreen")
     if(VELNARA_SANITIZE MATCHES "thread")
-        list(APPEND _environment
-            "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TsanSuppressions.cpp)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120
-        ENVIRONMENT "${_environment}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

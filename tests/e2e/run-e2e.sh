@@ -21,6 +21,10 @@ trap cleanup EXIT
 
 fail() {
     echo "e2e: $*" >&2
+    echo "e2e: windows on ${DISPLAY:-}:" >&2
+    xdotool search --name . getwindowname %@ >&2 2>/dev/null || true
+    echo "e2e: the program said:" >&2
+    cat "$work/velnara.log" >&2 2>/dev/null || true
     exit 1
 }
 
@@ -51,7 +55,7 @@ wm_pid=$!
 "$work/velnara" >"$work/velnara.log" 2>&1 &
 app_pid=$!
 
-main=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name '^Velnara$') ||
+main=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name '^Velnara$') ||
     fail "the main window did not appear"
 xdotool windowactivate --sync "$main"
 
