@@ -1,9 +1,7 @@
 // The keyboard results page and the exclusion of result rows, on a whole main window: the rows
 // and the statistics that showing the page writes, the marks of the mark column through
 // recomputations and resets, and the popup commands of both result grids.
-#include "ui/Unit1.h"
-
-#include "ui_MainForm.h"
+#include "tests/ui/MainFormFixture.h"
 
 #include "core/Events.h"
 #include "platform/Clock.h"
@@ -68,54 +66,29 @@ TRowTexts StatisticsRow(const char *mean, const char *deviation)
 
 const TRowTexts Titles = { "Начало", "Окончание", "Фиксация", "Зачтено", "Ошибка" };
 
-struct TRecordedBox
-{
-    QString Kind;
-    QString Text;
-    bool operator==(const TRecordedBox &) const = default;
-};
-
-void PrintTo(const TRecordedBox &box, std::ostream *os)
-{
-    *os << box.Kind.toStdString() << ": " << box.Text.toStdString();
-}
-
-class ResultsFixture : public testing::Test
+class ResultsFixture : public MainFormFixture
 {
 protected:
     ResultsFixture()
     {
-        Unit1Initialization();
-        SetMessageBoxHandler([this](const QString &kind, const QString &, const QString &text) {
-            FBoxes.push_back({ kind, text });
-        });
-        FForm = std::make_unique<TMainForm>();
-        FForm->resize(800, 600);
-        FForm->show();
+        MainWindow().resize(800, 600);
+        MainWindow().show();
     }
 
-    ~ResultsFixture() override
-    {
-        FForm.reset();
-        SetMessageBoxHandler(nullptr);
-        Unit1Finalization();
-    }
-
-    Ui::TMainForm &Ui() const { return FForm->Form(); }
-    TStringGrid &Keyboard() const { return *Ui().sgKeyboard; }
-    TStringGrid &Summary() const { return *Ui().sgTimerSummary; }
+    TStringGrid &Keyboard() const { return *Form().sgKeyboard; }
+    TStringGrid &Summary() const { return *Form().sgTimerSummary; }
 
     void SelectSource(int source)
     {
-        Ui().eventTimeSource->SetItemIndex(source);
-        FBoxes.clear();
+        Form().eventTimeSource->SetItemIndex(source);
+        Boxes.clear();
     }
 
     // Opens "Обработка результатов" as the program does, from another page if it is open already.
     void ShowResultsPage()
     {
-        TPageControl &pages = *Ui().PageControl1;
-        const int results = pages.indexOf(Ui().TabSheet3);
+        TPageControl &pages = *Form().PageControl1;
+        const int results = pages.indexOf(Form().TabSheet3);
         if (pages.ActivePageIndex() == results)
             pages.SetActivePageIndex(0);
         pages.SetActivePageIndex(results);
@@ -151,9 +124,6 @@ protected:
             marks << grid.Cells(MarkColumn, row);
         return marks;
     }
-
-    std::unique_ptr<TMainForm> FForm;
-    std::vector<TRecordedBox> FBoxes;
 };
 
 // Cases of the whole page: what the lists hold, what the grid shows.
@@ -219,7 +189,7 @@ TEST_P(KeyboardResultsTest, ShowingThePageWritesTheRows)
     EXPECT_EQ(TitleRow(Keyboard()), Titles);
     EXPECT_EQ(Keyboard().Cells(MarkColumn, 0), "");
     EXPECT_EQ(Keyboard().RowCount(), 5);
-    EXPECT_TRUE(FBoxes.empty());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyboardResultsTest, testing::ValuesIn(ResultCases),
@@ -279,7 +249,7 @@ TEST_F(ResultPageTest, ResetEventsDropsFixationsAndEveryKeyboardMark)
     Keyboard().SetCells(MarkColumn, 1, "*");
     Summary().SetCells(MarkColumn, 1, "*");
 
-    Ui().ResetEvents->click();
+    Form().ResetEvents->click();
 
     EXPECT_EQ(FixationTimes->Count(), 0);
     EXPECT_EQ(EventQueue->Count(), 2);
@@ -299,7 +269,7 @@ TEST_F(ResultPageTest, ComKeySourceShowsItsMessageAndLeavesTheGridAlone)
 {
     SelectSource(1);
     ShowResultsPage();
-    EXPECT_EQ(FBoxes, std::vector<TRecordedBox>({ { "message", "com key" } }));
+    EXPECT_EQ(Boxes, std::vector<TRecordedBox>({ { "message", "Velnara", "com key" } }));
     // Never computed: not even titles.
     EXPECT_EQ(TitleRow(Keyboard()), TRowTexts {});
 
@@ -312,7 +282,7 @@ TEST_F(ResultPageTest, ComKeySourceShowsItsMessageAndLeavesTheGridAlone)
 
     SelectSource(1);
     ShowResultsPage();
-    EXPECT_EQ(FBoxes, std::vector<TRecordedBox>({ { "message", "com key" } }));
+    EXPECT_EQ(Boxes, std::vector<TRecordedBox>({ { "message", "Velnara", "com key" } }));
     EXPECT_EQ(DataRows(Keyboard()), before);
     EXPECT_EQ(TitleRow(Keyboard()), Titles);
 }
@@ -328,7 +298,7 @@ TEST_F(ResultPageTest, StopwatchSourceLeavesTheKeyboardGridAlone)
     SelectSource(2);
     ShowResultsPage();
     EXPECT_EQ(DataRows(Keyboard()), before);
-    EXPECT_TRUE(FBoxes.empty());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 // Raising a widget moves it behind all its siblings in the parent's list of children.
@@ -354,10 +324,10 @@ TEST_F(ResultPageTest, SelectedSourceBringsItsPanelToTheFront)
         int Source;
         QWidget *Panel;
     } cases[] = {
-        { 2, Ui().panelEventSource_ExternalTimer },
-        { 1, Ui().panelEventSource_Keyboard },
-        { 2, Ui().panelEventSource_ExternalTimer },
-        { 0, Ui().panelEventSource_Keyboard },
+        { 2, Form().panelEventSource_ExternalTimer },
+        { 1, Form().panelEventSource_Keyboard },
+        { 2, Form().panelEventSource_ExternalTimer },
+        { 0, Form().panelEventSource_Keyboard },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Source);
@@ -432,7 +402,7 @@ protected:
     void Choose(int row)
     {
         RightClickCell(Keyboard(), 1, row);
-        const TOffer offer = TakeOffer(*FForm->menuKbdResult);
+        const TOffer offer = TakeOffer(*MainWindow().menuKbdResult);
         ASSERT_NE(offer.Item, nullptr);
         offer.Item->trigger();
     }
@@ -488,7 +458,7 @@ protected:
         Keyboard().SetCol(2);
         QApplication::processEvents();
         // Known values, to see that a refused popup changes nothing.
-        for (QAction *item : FForm->menuKbdResult->actions()) {
+        for (QAction *item : MainWindow().menuKbdResult->actions()) {
             item->setVisible(true);
             item->setData(99);
         }
@@ -502,7 +472,7 @@ TEST_P(RowPopupTest, OffersTheCommandThatFitsTheRow)
 
     RightClickCell(Keyboard(), c.Col, c.Row);
 
-    QMenu &menu = *FForm->menuKbdResult;
+    QMenu &menu = *MainWindow().menuKbdResult;
     if (c.Offer == TPopupCase::None) {
         EXPECT_FALSE(menu.isVisible());
         for (QAction *item : menu.actions()) {
@@ -512,9 +482,10 @@ TEST_P(RowPopupTest, OffersTheCommandThatFitsTheRow)
     } else {
         const TOffer offer = TakeOffer(menu);
         EXPECT_EQ(offer.Item,
-            c.Offer == TPopupCase::Exclude ? FForm->mnuCalcKbdExclude : FForm->mnuCalcKbdInclude);
+            c.Offer == TPopupCase::Exclude ? MainWindow().mnuCalcKbdExclude
+                                           : MainWindow().mnuCalcKbdInclude);
         EXPECT_EQ(offer.Tag, c.Row);
-        EXPECT_FALSE(FForm->menuTimerResult->isVisible());
+        EXPECT_FALSE(MainWindow().menuTimerResult->isVisible());
     }
     EXPECT_EQ(Keyboard().Row(), 4);
     EXPECT_EQ(Keyboard().Col(), 2);
@@ -542,13 +513,13 @@ TEST_F(ExclusionTest, NoMenuBesideTheCellsOrFromTheKeyboard)
 
     for (const QPoint &point : { besideRow1, belowLastRow }) {
         RightClick(grid, point);
-        EXPECT_FALSE(FForm->menuKbdResult->isVisible());
+        EXPECT_FALSE(MainWindow().menuKbdResult->isVisible());
     }
     grid.setFocus();
     QContextMenuEvent fromKeyboard(
         QContextMenuEvent::Keyboard, QPoint(5, 5), grid.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&grid, &fromKeyboard);
-    EXPECT_FALSE(FForm->menuKbdResult->isVisible());
+    EXPECT_FALSE(MainWindow().menuKbdResult->isVisible());
     EXPECT_EQ(Marks(grid), QStringList(grid.RowCount(), QString()));
 }
 
@@ -594,33 +565,33 @@ TEST_F(ExclusionTest, TheTitleRowTakesAMarkThatChangesNoNumber)
 
 TEST_F(ExclusionTest, StopwatchSummaryOffersItsOwnCommands)
 {
-    Ui().pagesTimer->SetActivePageIndex(Ui().pagesTimer->indexOf(Ui().TabSheet6));
+    Form().pagesTimer->SetActivePageIndex(Form().pagesTimer->indexOf(Form().TabSheet6));
     QApplication::processEvents();
     TStringGrid &grid = Summary();
     const auto writeRows = [this] {
         int row = 0;
-        FForm->AddSummaryRow(row, "10:00:00.00", "", "10:00:00.30", "(да)", "00.30");
-        FForm->AddSummaryRow(row, "СКО калибр", "0,000", "", "", "");
+        MainWindow().AddSummaryRow(row, "10:00:00.00", "", "10:00:00.30", "(да)", "00.30");
+        MainWindow().AddSummaryRow(row, "СКО калибр", "0,000", "", "", "");
     };
     writeRows();
     EXPECT_EQ(grid.Cells(2, 1), "10:00:00.30");
     EXPECT_EQ(grid.Cells(0, 2), "СКО калибр");
 
     RightClickCell(grid, 0, 2);
-    EXPECT_FALSE(FForm->menuTimerResult->isVisible());
+    EXPECT_FALSE(MainWindow().menuTimerResult->isVisible());
 
     RightClickCell(grid, 0, 1);
-    EXPECT_FALSE(FForm->menuKbdResult->isVisible());
-    TOffer offer = TakeOffer(*FForm->menuTimerResult);
-    ASSERT_EQ(offer.Item, FForm->mnuCalcTrmCalcTrmExclude);
+    EXPECT_FALSE(MainWindow().menuKbdResult->isVisible());
+    TOffer offer = TakeOffer(*MainWindow().menuTimerResult);
+    ASSERT_EQ(offer.Item, MainWindow().mnuCalcTrmCalcTrmExclude);
     EXPECT_EQ(offer.Tag, 1);
     offer.Item->trigger();
     EXPECT_EQ(grid.Cells(MarkColumn, 1), "*");
 
     writeRows(); // whatever the recomputation wrote, row 1 has a delay again
     RightClickCell(grid, 0, 1);
-    offer = TakeOffer(*FForm->menuTimerResult);
-    ASSERT_EQ(offer.Item, FForm->mnuCalcTrmCalcTrmInclude);
+    offer = TakeOffer(*MainWindow().menuTimerResult);
+    ASSERT_EQ(offer.Item, MainWindow().mnuCalcTrmCalcTrmInclude);
     EXPECT_EQ(offer.Tag, 1);
     offer.Item->trigger();
     EXPECT_EQ(grid.Cells(MarkColumn, 1), "");
@@ -631,7 +602,7 @@ TEST_F(ResultPageTest, SummaryRowsGrowTheGridOneRowAtATime)
 {
     int row = 0;
     for (int i = 1; i <= 6; ++i) {
-        FForm->AddSummaryRow(row, "a", "b", "c", "d", "e");
+        MainWindow().AddSummaryRow(row, "a", "b", "c", "d", "e");
         EXPECT_EQ(row, i);
         EXPECT_EQ(Summary().RowCount(), std::max(5, i + 1));
     }
@@ -664,12 +635,12 @@ TEST_F(ResultPageTest, ComputesWhileTheListsGrow)
     });
     started.wait();
     for (int i = 0; i < Computations; ++i) {
-        FForm->ShowKeyboardResults();
+        MainWindow().ShowKeyboardResults();
         ++computations;
     }
     writer.join();
 
-    FForm->ShowKeyboardResults();
+    MainWindow().ShowKeyboardResults();
     const int occultations = added.load();
     const std::vector<TRowTexts> rows = DataRows(Keyboard());
     ASSERT_EQ(rows.size(), static_cast<size_t>(2 * occultations + 1));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,10 +38,18 @@ inline void PrintTo(const TRecordedBox &box, std::ostream *os)
         << "\": " << box.Text.toStdString();
 }
 
-class MainFormFixture : public testing::Test
+//! The set-up itself, for fixtures that are tests of another kind (testing::TestWithParam). The
+//! clock and the box recorder are in place before the window exists; the window goes before the
+//! unit's lists, and both before the clock.
+class TMainFormHarness
 {
+public:
+    TMainFormHarness(const TMainFormHarness &) = delete;
+    TMainFormHarness &operator=(const TMainFormHarness &) = delete;
+
 protected:
-    MainFormFixture()
+    explicit TMainFormHarness(TDateTime start = EncodeDateTime(2024, 3, 14, 21, 30, 15, 250))
+        : Clock(start)
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Velnara"));
         SetMessageBoxHandler(
@@ -53,7 +62,7 @@ protected:
         FForm = std::make_unique<TMainForm>();
     }
 
-    ~MainFormFixture() override
+    ~TMainFormHarness()
     {
         // The window stops a run and its pipe reader before the lists they write go.
         FForm.reset();
@@ -112,7 +121,16 @@ protected:
         FForm->activateWindow();
     }
 
-    TVirtualClock Clock { EncodeDateTime(2024, 3, 14, 21, 30, 15, 250) };
+    //! ShowMainWindow at the usual size, waiting until the window is active: clicks and keys
+    //! then reach it.
+    void ShowActiveMainWindow() const
+    {
+        FForm->resize(800, 600);
+        ShowMainWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    }
+
+    TVirtualClock Clock;
     TClockOverride ClockOverride { Clock };
     std::vector<TRecordedBox> Boxes;
     //! Called for each box as it opens, to act while it would be open.
@@ -122,4 +140,10 @@ private:
     // Timers of this test end with it.
     QObject FTestScope;
     std::unique_ptr<TMainForm> FForm;
+};
+
+class MainFormFixture : public testing::Test, protected TMainFormHarness
+{
+protected:
+    using TMainFormHarness::TMainFormHarness;
 };

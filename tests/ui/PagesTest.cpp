@@ -1,8 +1,6 @@
 // Page bookkeeping, the Help page that opens the help file and goes back, and the About page
 // that shows its text through a temporary file.
-#include "ui/Unit1.h"
-
-#include "ui_MainForm.h"
+#include "tests/ui/MainFormFixture.h"
 
 #include "widgets/Dialogs.h"
 
@@ -135,40 +133,32 @@ QStringList FolderEntries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-struct TBox
+//! What the About and Help pages use from outside the program; in place before the window
+//! exists and until it is gone.
+class TPagesEnvironment
 {
-    QString Kind;
-    QString Text;
-};
-
-class PagesFixture
-{
-public:
-    PagesFixture()
+protected:
+    TPagesEnvironment()
     {
-        Unit1Initialization();
-        SetMessageBoxHandler([this](const QString &kind, const QString &, const QString &text) {
-            Boxes.push_back({ kind, text });
-        });
         QDesktopServices::setUrlHandler("file", &OpenedFiles, "Open");
         EXPECT_TRUE(TempDir.isValid());
         Temp.Set(TempDir.path());
-        Window = std::make_unique<TMainForm>();
-        Window->resize(800, 600);
-        Window->show();
-        Window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
+    ~TPagesEnvironment() { QDesktopServices::unsetUrlHandler("file"); }
+    TPagesEnvironment(const TPagesEnvironment &) = delete;
+    TPagesEnvironment &operator=(const TPagesEnvironment &) = delete;
 
-    ~PagesFixture()
-    {
-        Window.reset();
-        QDesktopServices::unsetUrlHandler("file");
-        SetMessageBoxHandler(nullptr);
-        Unit1Finalization();
-    }
+    TEnvironmentVariable Temp { "temp" };
+    TEnvironmentVariable TmpDir { "TMPDIR" };
+    QTemporaryDir TempDir;
+    TOpenedFiles OpenedFiles;
+};
 
-    Ui::TMainForm &Form() const { return Window->Form(); }
+class PagesFixture : protected TPagesEnvironment, protected TMainFormHarness
+{
+protected:
+    PagesFixture() { ShowActiveMainWindow(); }
+
     int ActivePage() const { return Form().PageControl1->ActivePageIndex(); }
 
     void ClickTab(int index) const
@@ -180,18 +170,11 @@ public:
     //! The Help page goes back on its timer; waits for that.
     bool ReturnsTo(int page) const
     {
-        return QTest::qWaitFor([&] { return !Window->HelpTimer->isActive(); })
+        return QTest::qWaitFor([&] { return !MainWindow().HelpTimer->isActive(); })
             && ActivePage() == page;
     }
 
     QString AboutText() const { return Form().RichEdit1->toPlainText(); }
-
-    TEnvironmentVariable Temp { "temp" };
-    TEnvironmentVariable TmpDir { "TMPDIR" };
-    QTemporaryDir TempDir;
-    TOpenedFiles OpenedFiles;
-    std::vector<TBox> Boxes;
-    std::unique_ptr<TMainForm> Window;
 };
 
 class PageNavigationTest : public testing::Test, public PagesFixture

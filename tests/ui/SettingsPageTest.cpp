@@ -1,7 +1,5 @@
 // The settings page: the two duration bounds shown, typed and committed.
-#include "ui/Unit1.h"
-
-#include "ui_MainForm.h"
+#include "tests/ui/MainFormFixture.h"
 
 #include "core/USettings.h"
 #include "widgets/Dialogs.h"
@@ -19,33 +17,32 @@ namespace {
 
 constexpr int SettingsPage = 3;
 
-class SettingsPageFixture
+//! The duration bounds the tests start from, put back as they were once the window is gone.
+class TDurationBounds
 {
-public:
-    SettingsPageFixture()
+protected:
+    TDurationBounds()
     {
-        Unit1Initialization();
         MinimalDuration = 500;
         MaximalDuration = 5000;
-        SetMessageBoxHandler(
-            [this](const QString &, const QString &, const QString &text) { Boxes << text; });
-        Window = std::make_unique<TMainForm>();
-        Window->resize(800, 600);
-        Window->show();
-        Window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
-
-    ~SettingsPageFixture()
+    ~TDurationBounds()
     {
-        Window.reset();
-        SetMessageBoxHandler(nullptr);
-        Unit1Finalization();
-        MinimalDuration = SavedMinimal;
-        MaximalDuration = SavedMaximal;
+        MinimalDuration = FSavedMinimal;
+        MaximalDuration = FSavedMaximal;
     }
+    TDurationBounds(const TDurationBounds &) = delete;
+    TDurationBounds &operator=(const TDurationBounds &) = delete;
 
-    Ui::TMainForm &Form() const { return Window->Form(); }
+private:
+    const int32_t FSavedMinimal = MinimalDuration;
+    const int32_t FSavedMaximal = MaximalDuration;
+};
+
+class SettingsPageFixture : protected TDurationBounds, protected TMainFormHarness
+{
+protected:
+    SettingsPageFixture() { ShowActiveMainWindow(); }
 
     void ClickTab(int index) const
     {
@@ -67,11 +64,6 @@ public:
     }
 
     void Commit() const { QTest::mouseClick(Form().btnCommitSettings, Qt::LeftButton); }
-
-    const int32_t SavedMinimal = MinimalDuration;
-    const int32_t SavedMaximal = MaximalDuration;
-    std::unique_ptr<TMainForm> Window;
-    QStringList Boxes;
 };
 
 class SettingsPageTest : public testing::Test, public SettingsPageFixture
@@ -124,7 +116,7 @@ TEST_F(SettingsPageTest, MinimumAboveMaximumIsAcceptedSilently)
     Commit();
     EXPECT_EQ(MinimalDuration, 6000);
     EXPECT_EQ(MaximalDuration, 100);
-    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(SettingsPageTest, CommitButtonStaysCentred)
@@ -134,7 +126,7 @@ TEST_F(SettingsPageTest, CommitButtonStaysCentred)
     ClickTab(SettingsPage);
     std::set<int> pageWidths;
     for (const int width : { 800, 1017, 900 }) {
-        Window->resize(width, 600);
+        MainWindow().resize(width, 600);
         QCoreApplication::processEvents();
         const int page = Form().TabSheet9->width();
         pageWidths.insert(page);
@@ -173,7 +165,7 @@ TEST_P(SettingsCommitTest, CommitsWhatTheTextReadsAndShowsIt)
     EXPECT_EQ(MaximalDuration, maximal);
     EXPECT_EQ(Cell(c.Row), QString::fromUtf8(c.Shown));
     EXPECT_EQ(Cell(3 - c.Row), QString::number(c.Row == 1 ? maximal : minimal));
-    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 const CommitCase CommitCases[] = {

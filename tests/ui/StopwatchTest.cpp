@@ -1,8 +1,6 @@
 // The stopwatch panel of the main window: time entry into the calibration and reading grids,
 // their row commands, the clock window button, and the stopwatch results.
-#include "ui/Unit1.h"
-
-#include "ui_MainForm.h"
+#include "tests/ui/MainFormFixture.h"
 
 #include "core/Events.h"
 #include "platform/Clock.h"
@@ -30,22 +28,6 @@
 
 namespace {
 
-struct TBox
-{
-    QString Kind;
-    QString Caption;
-    QString Text;
-};
-
-class TUnit1Scope
-{
-public:
-    TUnit1Scope() { Unit1Initialization(); }
-    ~TUnit1Scope() { Unit1Finalization(); }
-    TUnit1Scope(const TUnit1Scope &) = delete;
-    TUnit1Scope &operator=(const TUnit1Scope &) = delete;
-};
-
 const TDateTime Day = EncodeDate(2024, 3, 14);
 
 TDateTime At(int dayOffset, int hour, int minute, int second, int millisecond)
@@ -60,45 +42,33 @@ QString Local(const char *number)
 }
 
 // A shown and active main window on the results page, a virtual clock and recorded boxes.
-class StopwatchFixture : public testing::Test
+class StopwatchFixture : public MainFormFixture
 {
 protected:
-    StopwatchFixture()
+    StopwatchFixture() : MainFormFixture(At(0, 12, 0, 0, 0))
     {
-        SetMessageBoxHandler(
-            [this](const QString &kind, const QString &caption, const QString &text) {
-                Boxes.push_back({ kind, caption, text });
-            });
         // The titles that start-up writes.
-        Ui().sgTimerCalibration->SetCells(0, 0, QStringLiteral("Системное время"));
-        Ui().sgTimerCalibration->SetCells(1, 0, QStringLiteral("Секундомер"));
-        Ui().sgTimerResults->SetCells(0, 0, QStringLiteral("Моменты фиксации"));
-        Window.move(0, 0);
-        Window.resize(700, 500);
-        Window.show();
-        QApplication::setActiveWindow(&Window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
-        Ui().pagesTimer->SetActivePageIndex(0);
-        Ui().PageControl1->SetActivePageIndex(Ui().PageControl1->indexOf(Ui().TabSheet3));
-        Ui().panelEventSource_ExternalTimer->raise();
+        Form().sgTimerCalibration->SetCells(0, 0, QStringLiteral("Системное время"));
+        Form().sgTimerCalibration->SetCells(1, 0, QStringLiteral("Секундомер"));
+        Form().sgTimerResults->SetCells(0, 0, QStringLiteral("Моменты фиксации"));
+        MainWindow().move(0, 0);
+        MainWindow().resize(700, 500);
+        MainWindow().show();
+        QApplication::setActiveWindow(&MainWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
+        Form().pagesTimer->SetActivePageIndex(0);
+        Form().PageControl1->SetActivePageIndex(Form().PageControl1->indexOf(Form().TabSheet3));
+        Form().panelEventSource_ExternalTimer->raise();
     }
-    ~StopwatchFixture() override { SetMessageBoxHandler(nullptr); }
 
-    Ui::TMainForm &Ui() const { return Window.Form(); }
-    TStringGrid &Calibration() const { return *Ui().sgTimerCalibration; }
-    TStringGrid &Readings() const { return *Ui().sgTimerResults; }
-    TStringGrid &Summary() const { return *Ui().sgTimerSummary; }
+    TStringGrid &Calibration() const { return *Form().sgTimerCalibration; }
+    TStringGrid &Readings() const { return *Form().sgTimerResults; }
+    TStringGrid &Summary() const { return *Form().sgTimerSummary; }
 
     void ShowSubPage(QWidget *page) const
     {
-        Ui().pagesTimer->SetActivePageIndex(Ui().pagesTimer->indexOf(page));
+        Form().pagesTimer->SetActivePageIndex(Form().pagesTimer->indexOf(page));
     }
-
-    TVirtualClock Clock { At(0, 12, 0, 0, 0) };
-    TClockOverride ClockOverride { Clock };
-    TUnit1Scope Unit;
-    TMainForm Window;
-    std::vector<TBox> Boxes;
 };
 
 // ---- Time entry ----------------------------------------------------------------------------
@@ -130,10 +100,10 @@ TEST_F(StopwatchGridsTest, HaveTheirLayoutAtCreation)
         EXPECT_FALSE(grid->Editing());
         EXPECT_EQ(grid->Row(), 1);
     }
-    for (TMaskEdit *edit : { Ui().meTimerSysTime, Ui().meTimeFixTime, Ui().meTimerResult }) {
+    for (TMaskEdit *edit : { Form().meTimerSysTime, Form().meTimeFixTime, Form().meTimerResult }) {
         EXPECT_EQ(edit->Tag(), 0);
     }
-    EXPECT_EQ(Ui().meTimerSysTime->displayText(), "00:00:00.000");
+    EXPECT_EQ(Form().meTimerSysTime->displayText(), "00:00:00.000");
 }
 
 struct TTypingCase
@@ -169,12 +139,12 @@ class TypingTest : public StopwatchFixture, public testing::WithParamInterface<T
 TEST_P(TypingTest, StoresTheLimitedTextInTheCurrentRow)
 {
     const TTypingCase &c = GetParam();
-    auto *edit = Window.findChild<TMaskEdit *>(c.Edit);
+    auto *edit = MainWindow().findChild<TMaskEdit *>(c.Edit);
     ASSERT_NE(edit, nullptr);
-    const bool reading = edit == Ui().meTimerResult;
+    const bool reading = edit == Form().meTimerResult;
     TStringGrid &grid = reading ? Readings() : Calibration();
-    const int col = edit == Ui().meTimeFixTime ? 1 : 0;
-    ShowSubPage(reading ? Ui().TabSheet5 : Ui().TabSheet4);
+    const int col = edit == Form().meTimeFixTime ? 1 : 0;
+    ShowSubPage(reading ? Form().TabSheet5 : Form().TabSheet4);
     edit->setFocus();
 
     edit->SetText(QString::fromUtf8(c.Start));
@@ -202,8 +172,8 @@ using TimeEntryTest = StopwatchFixture;
 
 TEST_F(TimeEntryTest, OnlyTheLastRowGrowsTheGrid)
 {
-    ShowSubPage(Ui().TabSheet4);
-    TMaskEdit &edit = *Ui().meTimeFixTime;
+    ShowSubPage(Form().TabSheet4);
+    TMaskEdit &edit = *Form().meTimeFixTime;
     const auto typeOne = [&edit] {
         edit.setCursorPosition(0);
         QTest::keyClick(&edit, Qt::Key_1);
@@ -230,7 +200,7 @@ TEST_F(TimeEntryTest, OnlyTheLastRowGrowsTheGrid)
 
 TEST_F(TimeEntryTest, SelectingARowLoadsItWithoutWritingIt)
 {
-    ShowSubPage(Ui().TabSheet4);
+    ShowSubPage(Form().TabSheet4);
     TStringGrid &grid = Calibration();
     grid.SetCells(0, 1, "08:00:00.000");
     grid.SetCells(1, 1, "00:01:00.00");
@@ -240,50 +210,50 @@ TEST_F(TimeEntryTest, SelectingARowLoadsItWithoutWritingIt)
     grid.SetCells(1, 3, "00:02:03.40");
 
     grid.SetRow(2);
-    EXPECT_EQ(Ui().meTimerSysTime->displayText(), "09:30:15.250");
-    EXPECT_EQ(Ui().meTimeFixTime->displayText(), "00:02:03.40");
+    EXPECT_EQ(Form().meTimerSysTime->displayText(), "09:30:15.250");
+    EXPECT_EQ(Form().meTimeFixTime->displayText(), "00:02:03.40");
     EXPECT_EQ(grid.Cells(0, 1), "08:00:00.000");
     EXPECT_EQ(grid.Cells(1, 1), "00:01:00.00");
-    EXPECT_EQ(Ui().meTimerSysTime->Tag(), 0);
-    EXPECT_EQ(Ui().meTimeFixTime->Tag(), 0);
+    EXPECT_EQ(Form().meTimerSysTime->Tag(), 0);
+    EXPECT_EQ(Form().meTimeFixTime->Tag(), 0);
 
     // Row 3 shows what the edits show already: no change, and the next keystroke is stored.
     grid.SetRow(3);
-    EXPECT_EQ(Ui().meTimerSysTime->Tag(), 0);
-    Ui().meTimerSysTime->setCursorPosition(0);
-    QTest::keyClick(Ui().meTimerSysTime, Qt::Key_1);
+    EXPECT_EQ(Form().meTimerSysTime->Tag(), 0);
+    Form().meTimerSysTime->setCursorPosition(0);
+    QTest::keyClick(Form().meTimerSysTime, Qt::Key_1);
     EXPECT_EQ(grid.Cells(0, 3), "19:30:15.250");
     EXPECT_EQ(grid.Cells(0, 2), "09:30:15.250");
 
     // An empty row shows zeros and stays empty.
     grid.SetRow(4);
-    EXPECT_EQ(Ui().meTimerSysTime->displayText(), "00:00:00.000");
-    EXPECT_EQ(Ui().meTimeFixTime->displayText(), "00:00:00.00");
+    EXPECT_EQ(Form().meTimerSysTime->displayText(), "00:00:00.000");
+    EXPECT_EQ(Form().meTimeFixTime->displayText(), "00:00:00.00");
     EXPECT_EQ(grid.Cells(0, 4), "");
     EXPECT_EQ(grid.Cells(1, 4), "");
     EXPECT_EQ(grid.Cells(0, 3), "19:30:15.250");
 
     Readings().SetCells(0, 2, "00:10:00.50");
-    ShowSubPage(Ui().TabSheet5);
+    ShowSubPage(Form().TabSheet5);
     Readings().SetRow(2);
-    EXPECT_EQ(Ui().meTimerResult->displayText(), "00:10:00.50");
+    EXPECT_EQ(Form().meTimerResult->displayText(), "00:10:00.50");
     EXPECT_EQ(Readings().Cells(0, 1), "");
-    EXPECT_EQ(Ui().meTimerResult->Tag(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), Ui().meTimerResult);
+    EXPECT_EQ(Form().meTimerResult->Tag(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), Form().meTimerResult);
 }
 
 TEST_F(TimeEntryTest, TheTitleRowIsNeverWritten)
 {
-    ShowSubPage(Ui().TabSheet4);
+    ShowSubPage(Form().TabSheet4);
     TStringGrid &grid = Calibration();
     grid.SetRow(0);
     // The masks take digits only, so the titles load as zeros.
-    EXPECT_EQ(Ui().meTimerSysTime->displayText(), "00:00:00.000");
-    EXPECT_EQ(Ui().meTimeFixTime->displayText(), "00:00:00.00");
-    Ui().meTimerSysTime->setCursorPosition(0);
-    QTest::keyClicks(Ui().meTimerSysTime, "95");
-    Ui().meTimeFixTime->setCursorPosition(0);
-    QTest::keyClicks(Ui().meTimeFixTime, "1");
+    EXPECT_EQ(Form().meTimerSysTime->displayText(), "00:00:00.000");
+    EXPECT_EQ(Form().meTimeFixTime->displayText(), "00:00:00.00");
+    Form().meTimerSysTime->setCursorPosition(0);
+    QTest::keyClicks(Form().meTimerSysTime, "95");
+    Form().meTimeFixTime->setCursorPosition(0);
+    QTest::keyClicks(Form().meTimeFixTime, "1");
     EXPECT_EQ(grid.Cells(0, 0), "Системное время");
     EXPECT_EQ(grid.Cells(1, 0), "Секундомер");
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -326,8 +296,8 @@ class CalibrationEnterTest : public StopwatchFixture, public testing::WithParamI
 TEST_P(CalibrationEnterTest, MovesTheFocusAndConsumesTheKey)
 {
     const TEnterCase &c = GetParam();
-    ShowSubPage(Ui().TabSheet4);
-    auto *edit = Window.findChild<TMaskEdit *>(c.Edit);
+    ShowSubPage(Form().TabSheet4);
+    auto *edit = MainWindow().findChild<TMaskEdit *>(c.Edit);
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
@@ -342,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalibrationEnterTest, testing::ValuesIn(EnterCas
 
 TEST_F(TimeEntryTest, EnterInTheReadingMovesToTheNextRow)
 {
-    ShowSubPage(Ui().TabSheet5);
-    TMaskEdit &edit = *Ui().meTimerResult;
+    ShowSubPage(Form().TabSheet5);
+    TMaskEdit &edit = *Form().meTimerResult;
     Readings().SetCells(0, 2, "00:03:00.25");
     edit.setFocus();
     QSignalSpy returns(&edit, &QLineEdit::returnPressed);
@@ -361,7 +331,7 @@ TEST_F(TimeEntryTest, EnterInTheReadingMovesToTheNextRow)
     edit.setFocus();
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_EQ(Readings().Row(), Readings().RowCount() - 1);
-    EXPECT_EQ(QApplication::focusWidget(), Ui().sgTimerResults);
+    EXPECT_EQ(QApplication::focusWidget(), Form().sgTimerResults);
     EXPECT_EQ(returns.count(), 0);
 }
 
@@ -436,7 +406,7 @@ class CalibrationRightClickTest : public StopwatchFixture,
 TEST_P(CalibrationRightClickTest, SelectsRowThenColumnAndOpensTheMenu)
 {
     const TRightClickCase &c = GetParam();
-    ShowSubPage(Ui().TabSheet4);
+    ShowSubPage(Form().TabSheet4);
     TStringGrid &grid = Calibration();
     grid.SetColCount(3);
     grid.SetCells(0, 3, "11:22:33.444");
@@ -444,7 +414,7 @@ TEST_P(CalibrationRightClickTest, SelectsRowThenColumnAndOpensTheMenu)
     if (!c.OtherRow) {
         grid.SetRow(3);
     }
-    Ui().Button4->setFocus();
+    Form().Button4->setFocus();
     std::vector<TSelection> selections;
     QObject::connect(&grid, &TStringGrid::SelectCell, [&selections](int col, int row, bool &) {
         selections.push_back({ col, row });
@@ -460,13 +430,13 @@ TEST_P(CalibrationRightClickTest, SelectsRowThenColumnAndOpensTheMenu)
     EXPECT_EQ(selections, expected);
     EXPECT_EQ(grid.Row(), 3);
     EXPECT_EQ(grid.Col(), 0);
-    EXPECT_EQ(Ui().meTimerSysTime->displayText(), "11:22:33.444");
-    EXPECT_EQ(Ui().meTimeFixTime->displayText(), "00:05:06.07");
+    EXPECT_EQ(Form().meTimerSysTime->displayText(), "11:22:33.444");
+    EXPECT_EQ(Form().meTimeFixTime->displayText(), "00:05:06.07");
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.Focus);
-    EXPECT_TRUE(Window.menuTimerCalibrationManipulator->isVisible());
-    EXPECT_EQ(Window.menuTimerCalibrationManipulator->pos(), grid.mapToGlobal(point));
-    Window.menuTimerCalibrationManipulator->hide();
+    EXPECT_TRUE(MainWindow().menuTimerCalibrationManipulator->isVisible());
+    EXPECT_EQ(MainWindow().menuTimerCalibrationManipulator->pos(), grid.mapToGlobal(point));
+    MainWindow().menuTimerCalibrationManipulator->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CalibrationRightClickTest, testing::ValuesIn(RightClickCases),
@@ -478,10 +448,10 @@ using RowCommandTest = StopwatchFixture;
 
 TEST_F(RowCommandTest, ReadingsRightClickSelectsTheRowAndOpensTheMenu)
 {
-    ShowSubPage(Ui().TabSheet5);
+    ShowSubPage(Form().TabSheet5);
     TStringGrid &grid = Readings();
     grid.SetCells(0, 2, "00:01:02.03");
-    Ui().meTimerResult->SetText("00:00:09.00");
+    Form().meTimerResult->SetText("00:00:09.00");
     std::vector<TSelection> selections;
     QObject::connect(&grid, &TStringGrid::SelectCell, [&selections](int col, int row, bool &) {
         selections.push_back({ col, row });
@@ -491,26 +461,26 @@ TEST_F(RowCommandTest, ReadingsRightClickSelectsTheRowAndOpensTheMenu)
     RightClick(grid, point);
     EXPECT_EQ(selections, (std::vector<TSelection> { { 0, 2 } }));
     EXPECT_EQ(grid.Row(), 2);
-    EXPECT_EQ(Ui().meTimerResult->displayText(), "00:01:02.03");
-    EXPECT_EQ(QApplication::focusWidget(), Ui().meTimerResult);
-    EXPECT_TRUE(Window.menuTimerResultManipulator->isVisible());
-    EXPECT_EQ(Window.menuTimerResultManipulator->pos(), grid.mapToGlobal(point));
-    Window.menuTimerResultManipulator->hide();
+    EXPECT_EQ(Form().meTimerResult->displayText(), "00:01:02.03");
+    EXPECT_EQ(QApplication::focusWidget(), Form().meTimerResult);
+    EXPECT_TRUE(MainWindow().menuTimerResultManipulator->isVisible());
+    EXPECT_EQ(MainWindow().menuTimerResultManipulator->pos(), grid.mapToGlobal(point));
+    MainWindow().menuTimerResultManipulator->hide();
 
     // The current row again: nothing is reloaded, the grid keeps the focus.
-    Ui().meTimerResult->SetText("00:00:09.00");
+    Form().meTimerResult->SetText("00:00:09.00");
     selections.clear();
     RightClick(grid, point);
     EXPECT_TRUE(selections.empty());
-    EXPECT_EQ(Ui().meTimerResult->displayText(), "00:00:09.00");
+    EXPECT_EQ(Form().meTimerResult->displayText(), "00:00:09.00");
     EXPECT_EQ(QApplication::focusWidget(), &grid);
-    EXPECT_TRUE(Window.menuTimerResultManipulator->isVisible());
-    Window.menuTimerResultManipulator->hide();
+    EXPECT_TRUE(MainWindow().menuTimerResultManipulator->isVisible());
+    MainWindow().menuTimerResultManipulator->hide();
 }
 
 TEST_F(RowCommandTest, RightClickOutsideTheCellsOpensNothing)
 {
-    ShowSubPage(Ui().TabSheet4);
+    ShowSubPage(Form().TabSheet4);
     TStringGrid &grid = Calibration();
     grid.SetCells(0, 1, "10:00:00.000");
     const QRect cells = grid.viewport()->geometry();
@@ -519,25 +489,25 @@ TEST_F(RowCommandTest, RightClickOutsideTheCellsOpensNothing)
     for (const QPoint &point : { belowTheRows, rightOfTheColumns }) {
         RightClick(grid, point);
         EXPECT_EQ(grid.Row(), 1);
-        EXPECT_FALSE(Window.menuTimerCalibrationManipulator->isVisible());
+        EXPECT_FALSE(MainWindow().menuTimerCalibrationManipulator->isVisible());
     }
     QContextMenuEvent fromKeyboard(
         QContextMenuEvent::Keyboard, QPoint(5, 30), grid.mapToGlobal(QPoint(5, 30)));
     QApplication::sendEvent(&grid, &fromKeyboard);
-    EXPECT_FALSE(Window.menuTimerCalibrationManipulator->isVisible());
+    EXPECT_FALSE(MainWindow().menuTimerCalibrationManipulator->isVisible());
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.Cells(0, 1), "10:00:00.000");
 }
 
 TEST_F(RowCommandTest, RightClickOnTheTitleRowMakesItCurrent)
 {
-    ShowSubPage(Ui().TabSheet4);
+    ShowSubPage(Form().TabSheet4);
     TStringGrid &grid = Calibration();
     RightClick(grid, CellPoint(grid, 1, 0));
     EXPECT_EQ(grid.Row(), 0);
-    EXPECT_EQ(Ui().meTimeFixTime->displayText(), "00:00:00.00");
-    EXPECT_TRUE(Window.menuTimerCalibrationManipulator->isVisible());
-    Window.menuTimerCalibrationManipulator->hide();
+    EXPECT_EQ(Form().meTimeFixTime->displayText(), "00:00:00.00");
+    EXPECT_TRUE(MainWindow().menuTimerCalibrationManipulator->isVisible());
+    MainWindow().menuTimerCalibrationManipulator->hide();
     EXPECT_EQ(grid.Cells(1, 0), "Секундомер");
 }
 
@@ -592,7 +562,7 @@ TEST_P(RowCommandsTest, ChangeTheEntriesOnly)
 {
     const TRowCommandCase &c = GetParam();
     TStringGrid &grid = c.Calibration ? Calibration() : Readings();
-    ShowSubPage(c.Calibration ? Ui().TabSheet4 : Ui().TabSheet5);
+    ShowSubPage(c.Calibration ? Form().TabSheet4 : Form().TabSheet5);
     const QString title = grid.Cells(0, 0);
     const char *names[] = { "A", "B", "C", "D" };
     const char *marks[] = { "*", "?", "", "?" };
@@ -606,13 +576,13 @@ TEST_P(RowCommandsTest, ChangeTheEntriesOnly)
     }
     grid.SetColCount(c.Calibration ? (c.MarksShown ? 3 : 2) : 1);
     grid.SetRow(c.Current);
-    TMaskEdit &edit = c.Calibration ? *Ui().meTimerSysTime : *Ui().meTimerResult;
+    TMaskEdit &edit = c.Calibration ? *Form().meTimerSysTime : *Form().meTimerResult;
     edit.SetTag(1); // shown, not stored
     edit.SetText("01:02:03.040");
     const QString shown = edit.displayText();
 
-    QAction *command
-        = c.Calibration ? (c.Delete ? Window.N2 : Window.N3) : (c.Delete ? Window.N1 : Window.J1);
+    QAction *command = c.Calibration ? (c.Delete ? MainWindow().N2 : MainWindow().N3)
+                                     : (c.Delete ? MainWindow().N1 : MainWindow().J1);
     command->trigger();
 
     EXPECT_EQ(Entries(grid, c.Calibration ? 3 : 1), c.Rows);
@@ -641,8 +611,8 @@ TEST_F(ClockButtonTest, ShowsAFreshModalClockAndDestroysItOnClose)
         QRect frame;
         QSize client;
         Qt::WindowFlags flags;
-        QTimer::singleShot(0, &Window, [&] {
-            shown = Window.findChild<TWSampleTimer *>();
+        QTimer::singleShot(0, &MainWindow(), [&] {
+            shown = MainWindow().findChild<TWSampleTimer *>();
             if (!shown) {
                 return;
             }
@@ -655,10 +625,10 @@ TEST_F(ClockButtonTest, ShowsAFreshModalClockAndDestroysItOnClose)
                 shown->close(); // keeps a failing test from hanging in the modal loop
             }
         });
-        Ui().Button4->click();
+        Form().Button4->click();
         ASSERT_FALSE(shown.isNull()) << "no clock window while the button's click ran";
         EXPECT_TRUE(modal);
-        EXPECT_EQ(shown->parent(), &Window);
+        EXPECT_EQ(shown->parent(), &MainWindow());
         EXPECT_EQ(shown->windowModality(), Qt::ApplicationModal);
         EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -669,7 +639,7 @@ TEST_F(ClockButtonTest, ShowsAFreshModalClockAndDestroysItOnClose)
         EXPECT_EQ(shown->windowTitle(), "Время");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(shown.isNull());
-        EXPECT_EQ(Window.findChild<TWSampleTimer *>(), nullptr);
+        EXPECT_EQ(MainWindow().findChild<TWSampleTimer *>(), nullptr);
     }
 }
 
@@ -740,7 +710,7 @@ protected:
 TEST_F(StopwatchResultsTest, TheSubPageComputesTheTable)
 {
     OneRunOn(0);
-    ShowSubPage(Ui().TabSheet6);
+    ShowSubPage(Form().TabSheet6);
     EXPECT_EQ(Summary().Cells(0, 0), "Начало");
     EXPECT_EQ(Summary().Cells(4, 0), "Ошибка");
     EXPECT_EQ(SummaryRows(), OneRunRows());
@@ -750,7 +720,7 @@ TEST_F(StopwatchResultsTest, TheSubPageComputesTheTable)
 TEST_F(StopwatchResultsTest, ReadingsTypedOutOfOrderAreMatchedAscending)
 {
     OneRunOn(0, "00:00:07.20", "00:00:05.30");
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     EXPECT_EQ(SummaryRows(), OneRunRows());
 }
 
@@ -762,7 +732,7 @@ TEST_F(StopwatchResultsTest, ReadingsAreDatedByTheRecordedRun)
         SCOPED_TRACE(runDay);
         EventQueue->Clear();
         OneRunOn(runDay);
-        Window.ShowStopwatchResults();
+        MainWindow().ShowStopwatchResults();
         EXPECT_EQ(SummaryRows(), OneRunRows());
     }
 }
@@ -785,7 +755,7 @@ TEST_F(StopwatchResultsTest, ARunAcrossMidnightStaysInOrder)
     for (const TDateTime now : { At(0, 23, 59, 59, 500), At(1, 0, 30, 0, 0), At(2, 8, 0, 0, 0) }) {
         SCOPED_TRACE(now - Day);
         Clock.Set(now);
-        Window.ShowStopwatchResults();
+        MainWindow().ShowStopwatchResults();
         EXPECT_EQ(SummaryRows(), rows);
     }
 }
@@ -794,7 +764,7 @@ TEST_F(StopwatchResultsTest, OnePairHasNoDeviation)
 {
     SetPair(2, "09:00:00.000", "00:00:01.00");
     Calibration().SetCells(1, 1, "00:00:02.00"); // half a pair
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     EXPECT_EQ(
         SummaryRows(), (std::vector<std::string> { "СКО калибр|" + Number("0.000") + "|||" }));
     EXPECT_EQ(Calibration().ColCount(), 2);
@@ -809,7 +779,7 @@ TEST_F(StopwatchResultsTest, WithoutAPairOnlyThatIsShown)
     Calibration().SetCells(1, 2, "00:00:01.00");
     AddOccultation(At(0, 10, 0, 5, 0), At(0, 10, 0, 7, 0));
     SetReading(1, "00:00:05.30");
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     EXPECT_EQ(SummaryRows(), (std::vector<std::string> { "||Нет калибровки||" }));
     EXPECT_EQ(Calibration().ColCount(), 3);
     EXPECT_EQ(Calibration().Cells(2, 1), "?");
@@ -850,7 +820,7 @@ TEST_P(CalibrationMarksTest, MarksAndWarnsAboveOneSecond)
     for (size_t i = 0; i < c.ComputerTimes.size(); ++i) {
         SetPair(static_cast<int>(i) + 1, c.ComputerTimes[i], "00:00:00.00");
     }
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
 
     const std::string deviation = Number(c.Deviation);
     EXPECT_EQ(SummaryRows(), (std::vector<std::string> { "СКО калибр|" + deviation + "|||" }));
@@ -887,7 +857,7 @@ TEST_F(StopwatchResultsTest, MarksFollowTheirPairsAndHideAgain)
     Calibration().SetCells(2, 2, "x");
     SetPair(3, "10:00:10.000", "00:00:00.00");
     SetPair(4, "10:00:12.000", "00:00:00.00");
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     EXPECT_EQ(Calibration().Cells(2, 1), "");
     EXPECT_EQ(Calibration().Cells(2, 2), "x");
     EXPECT_EQ(Calibration().Cells(2, 3), "");
@@ -895,7 +865,7 @@ TEST_F(StopwatchResultsTest, MarksFollowTheirPairsAndHideAgain)
 
     // Within one second again: the column hides and keeps its texts.
     SetPair(4, "10:00:10.500", "00:00:00.00");
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     EXPECT_EQ(Calibration().ColCount(), 2);
     EXPECT_EQ(Boxes.size(), 1u);
     Calibration().SetColCount(3);
@@ -906,7 +876,7 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheSubPage)
 {
     OneRunOn(0);
     Readings().SetCells(0, 2, "Моменты фиксации");
-    ShowSubPage(Ui().TabSheet6);
+    ShowSubPage(Form().TabSheet6);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Kind, "error");
     EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
@@ -916,8 +886,8 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheSubPage)
     // Still usable once the cell is right.
     Boxes.clear();
     Readings().SetCells(0, 2, "00:00:07.20");
-    ShowSubPage(Ui().TabSheet4);
-    ShowSubPage(Ui().TabSheet6);
+    ShowSubPage(Form().TabSheet4);
+    ShowSubPage(Form().TabSheet6);
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(SummaryRows(), OneRunRows());
 }
@@ -926,15 +896,16 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheResultsPage)
 {
     OneRunOn(0);
     Readings().SetCells(0, 1, "Моменты фиксации");
-    Ui().PageControl1->SetActivePageIndex(0);
-    Ui().eventTimeSource->SetItemIndex(2);
+    Form().PageControl1->SetActivePageIndex(0);
+    Form().eventTimeSource->SetItemIndex(2);
     // Opening the page shows its current sub-page too; "Таблица" computes the table itself.
-    for (QWidget *subPage : std::initializer_list<QWidget *>{ Ui().TabSheet4, Ui().TabSheet6 }) {
+    for (QWidget *subPage :
+        std::initializer_list<QWidget *> { Form().TabSheet4, Form().TabSheet6 }) {
         SCOPED_TRACE(subPage->objectName().toStdString());
         Boxes.clear();
-        Ui().PageControl1->SetActivePageIndex(0);
-        Ui().pagesTimer->setCurrentWidget(subPage);
-        Ui().PageControl1->SetActivePageIndex(Ui().PageControl1->indexOf(Ui().TabSheet3));
+        Form().PageControl1->SetActivePageIndex(0);
+        Form().pagesTimer->setCurrentWidget(subPage);
+        Form().PageControl1->SetActivePageIndex(Form().PageControl1->indexOf(Form().TabSheet3));
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Kind, "error");
         EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
@@ -944,7 +915,7 @@ TEST_F(StopwatchResultsTest, ANonNumericCellIsReportedOnceFromTheResultsPage)
 TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
 {
     OneRunOn(0);
-    Window.ShowStopwatchResults();
+    MainWindow().ShowStopwatchResults();
     // What the event loop does with an exception that leaves a menu command.
     const auto choose = [](QAction *command) {
         try {
@@ -953,9 +924,9 @@ TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
             HandleException();
         }
     };
-    Window.mnuCalcTrmCalcTrmExclude->setData(1);
+    MainWindow().mnuCalcTrmCalcTrmExclude->setData(1);
     Readings().SetCells(0, 2, "Моменты фиксации");
-    choose(Window.mnuCalcTrmCalcTrmExclude);
+    choose(MainWindow().mnuCalcTrmCalcTrmExclude);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Kind, "error");
     EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
@@ -963,7 +934,7 @@ TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
 
     Boxes.clear();
     Readings().SetCells(0, 2, "00:00:07.20");
-    choose(Window.mnuCalcTrmCalcTrmExclude);
+    choose(MainWindow().mnuCalcTrmCalcTrmExclude);
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Summary().Cells(5, 1), "*");
     const std::vector<std::string> all = OneRunRows();
@@ -977,7 +948,7 @@ TEST_F(StopwatchResultsTest, ANonNumericCalibrationLeavesTheCalibrationAlone)
     Calibration().SetColCount(3);
     Calibration().SetCells(2, 1, "*");
     try {
-        Window.ShowStopwatchResults();
+        MainWindow().ShowStopwatchResults();
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError &error) {
         EXPECT_STREQ(error.what(), "'Се' is not a valid integer value");
