@@ -39,6 +39,23 @@ wait_until() {
     return 1
 }
 
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null; }
+gone() { ! visible "$1"; }
+running() { kill -0 "$app_pid" 2>/dev/null; }
+ended() { ! running; }
+
+# Presses a key until the condition holds, again every 3 s, five times at most: a key pressed
+# while the window manager is still handing over the focus can go astray.
+press_until() {
+    local key=$1
+    shift
+    for ((try = 0; try < 5; try++)); do
+        xdotool key "$key"
+        wait_until 30 "$@" && return 0
+    done
+    return 1
+}
+
 # The program keeps its settings file beside the executable: run a copy in a folder of our own.
 cp "$exe" "$work/velnara"
 
@@ -59,31 +76,27 @@ main=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name '^Velnara
     fail "the main window did not appear"
 xdotool windowactivate --sync "$main"
 
-xdotool key F9
-trial=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name '^Execution') ||
-    fail "F9 did not show the trial window"
+press_until F9 visible '^Execution' || fail "F9 did not show the trial window"
+trial=$(xdotool search --limit 1 --onlyvisible --name '^Execution')
+xdotool windowactivate --sync "$trial"
 
 # A trial shows its scene for 5 s, blinks for 1.5 s and waits 3 to 10 s before the occultation
 # begins; in display mode 0 every trial has one. 18 s is past the start line of the first trial.
 sleep 18
 xdotool key space
 xdotool key space
-xdotool key Escape
-wait_until 50 bash -c "! xdotool search --onlyvisible --name '^Execution' >/dev/null" ||
-    fail "Esc did not hide the trial window"
+press_until Escape gone '^Execution' || fail "Esc did not hide the trial window"
 
 xdotool windowactivate --sync "$main"
-xdotool key ctrl+s
-dialog=$(timeout 30 xdotool search --sync --limit 1 --onlyvisible --name 'Save') ||
-    fail "Ctrl+S did not open the save dialog"
+press_until ctrl+s visible 'Save' || fail "Ctrl+S did not open the save dialog"
+dialog=$(xdotool search --limit 1 --onlyvisible --name 'Save')
 xdotool windowactivate --sync "$dialog"
 xdotool type --delay 20 "$work/protocol"
 xdotool key Return
 wait_until 100 test -s "$work/protocol.txt" || fail "the protocol was not saved"
 
 xdotool windowactivate --sync "$main"
-xdotool key alt+F4
-wait_until 100 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
+press_until alt+F4 ended || fail "the program did not end"
 wait "$app_pid" || fail "the program ended with status $?"
 app_pid=""
 
