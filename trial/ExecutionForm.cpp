@@ -11,9 +11,6 @@ TExecution *Execution = nullptr;
 
 namespace {
 
-constexpr uint8_t FixationByte = 0;
-constexpr uint8_t StopByte = 255;
-
 // The modifier keys the user holds; the keypad and group-switch flags are not among them.
 constexpr Qt::KeyboardModifiers HeldModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -118,12 +115,12 @@ void TExecution::FormClose(QCloseEvent &event)
 
 void TExecution::SendStop()
 {
-    SendByte(StopByte);
+    SendByte(PipeByte::Stop);
 }
 
 void TExecution::SendFixation()
 {
-    SendByte(FixationByte);
+    SendByte(PipeByte::KeyboardFixation);
 }
 
 void TExecution::SendByte(uint8_t byte)

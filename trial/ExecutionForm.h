@@ -15,6 +15,13 @@ namespace Ui {
 class TExecution;
 }
 
+//! The messages of the fixation pipe, one byte each.
+namespace PipeByte {
+inline constexpr uint8_t KeyboardFixation = 0;
+inline constexpr uint8_t ComKeyFixation = 1; //!< the serial-port button; nothing writes it yet
+inline constexpr uint8_t Stop = 255;
+} // namespace PipeByte
+
 //! The 16-bit key codes that FormKeyDown gets; 0 means the key has been consumed.
 namespace VirtualKey {
 inline constexpr quint16 None = 0;

@@ -44,11 +44,6 @@ QAction *NewMenuItem(QMenu *menu, const char *name, const QString &caption)
     return item;
 }
 
-constexpr uint8_t KeyboardFixationByte = 0;
-constexpr uint8_t SerialPortFixationByte = 1;
-constexpr uint8_t StopByte = 255;
-constexpr int SerialPortSource = 1;
-
 enum class TEditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
 
 bool Modifies(TEditCommand command)
@@ -150,10 +145,10 @@ uint32_t PipeReaderThreadProc(THandle APipeRead)
 {
     uint8_t byte = 0;
     while (ReadFile(APipeRead, byte)) {
-        if (byte == KeyboardFixationByte || byte == SerialPortFixationByte) {
+        if (byte == PipeByte::KeyboardFixation || byte == PipeByte::ComKeyFixation) {
             if (MainForm->SelectedFixationSource() == byte)
                 FixationTimes->Add(Now());
-        } else if (byte == StopByte) {
+        } else if (byte == PipeByte::Stop) {
             Synchronize([] { MainForm->StopExecution(); });
         }
     }
@@ -368,7 +363,7 @@ void TMainForm::eventTimeSourceClick()
 {
     const int source = ui->eventTimeSource->ItemIndex();
     FSelectedSource.store(source);
-    if (source == SerialPortSource) {
+    if (source == ComKeySource) {
         ui->comKeyPort->clear();
         for (const std::string &name : SerialPortNames())
             ui->comKeyPort->addItem(QString::fromStdString(name));

@@ -28,6 +28,9 @@ class TExecutionThread;
 class TPipeReader;
 class TStringGrid;
 
+//! The fixation sources, by the index of eventTimeSource.
+enum TFixationSource : int { KeyboardSource = 0, ComKeySource = 1, StopwatchSource = 2 };
+
 namespace Ui {
 class TMainForm;
 }

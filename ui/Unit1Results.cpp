@@ -16,10 +16,6 @@ namespace {
 constexpr int DelayColumn = 4;
 constexpr int MarkColumn = 5;
 
-constexpr int KeyboardSource = 0;
-constexpr int ComKeySource = 1;
-constexpr int StopwatchSource = 2;
-
 const QString ExclusionMark = QStringLiteral("*");
 
 } // namespace
