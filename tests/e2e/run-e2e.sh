@@ -25,6 +25,8 @@ fail() {
     xdotool search --name . getwindowname %@ >&2 2>/dev/null || true
     echo "e2e: the program said:" >&2
     cat "$work/velnara.log" >&2 2>/dev/null || true
+    echo "e2e: the window manager said:" >&2
+    cat "$work/openbox.log" >&2 2>/dev/null || true
     exit 1
 }
 
@@ -39,8 +41,10 @@ wait_until() {
     return 1
 }
 
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null; }
-gone() { ! visible "$1"; }
+# A window that closes while xdotool walks the tree makes it fail with BadWindow, which reads
+# like "not found": a window counts as gone only when two looks in a row miss it.
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+gone() { ! visible "$1" && sleep 0.2 && ! visible "$1"; }
 running() { kill -0 "$app_pid" 2>/dev/null; }
 ended() { ! running; }
 
@@ -66,8 +70,11 @@ read -r display <"$work/displayfd"
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
 
-openbox >"$work/openbox.log" 2>&1 &
+# A window mapped while the window manager is still starting can be left unmapped for good:
+# start the program only once openbox says it is up.
+openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm_pid=$!
+wait_until 300 test -e "$work/wm-ready" || fail "the window manager did not start"
 
 "$work/velnara" >"$work/velnara.log" 2>&1 &
 app_pid=$!
