@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<TClock *> InstalledClock{nullptr};
+std::atomic<TClock *> InstalledClock { nullptr };
 
 TClock &CurrentClock()
 {
@@ -58,11 +58,11 @@ TDateTime TRealClock::Now()
     const auto now = system_clock::now();
     const auto sinceEpoch = duration_cast<milliseconds>(now.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(sinceEpoch / 1000);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&seconds, &local);
     const int millisecond = static_cast<int>(sinceEpoch % 1000);
     return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                          local.tm_min, local.tm_sec, millisecond);
+        local.tm_min, local.tm_sec, millisecond);
 }
 
 void TRealClock::Sleep(uint32_t milliseconds)
@@ -70,7 +70,8 @@ void TRealClock::Sleep(uint32_t milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-TVirtualClock::TVirtualClock(TDateTime start) : FStart(start) {}
+TVirtualClock::TVirtualClock(TDateTime start) : FStart(start)
+{ }
 
 TDateTime TVirtualClock::Now()
 {
@@ -130,8 +131,8 @@ void Sleep(uint32_t milliseconds)
     CurrentClock().Sleep(milliseconds);
 }
 
-void DecodeTime(TDateTime moment, uint16_t &hour, uint16_t &minute, uint16_t &second,
-                uint16_t &millisecond)
+void DecodeTime(
+    TDateTime moment, uint16_t &hour, uint16_t &minute, uint16_t &second, uint16_t &millisecond)
 {
     constexpr int64_t msPerDay = 86400000;
     int64_t ms = RoundedMilliseconds(moment) % msPerDay;
@@ -182,8 +183,8 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond)
     return (((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / MSecsPerDay;
 }
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond)
+TDateTime EncodeDateTime(
+    int year, int month, int day, int hour, int minute, int second, int millisecond)
 {
     return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, millisecond);
 }

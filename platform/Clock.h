@@ -88,11 +88,11 @@ void Sleep(uint32_t milliseconds);
 
 //! Splits the time of day, rounded to the nearest millisecond (halves to even); the date part is
 //! ignored.
-void DecodeTime(TDateTime moment, uint16_t &hour, uint16_t &minute, uint16_t &second,
-                uint16_t &millisecond);
+void DecodeTime(
+    TDateTime moment, uint16_t &hour, uint16_t &minute, uint16_t &second, uint16_t &millisecond);
 void DecodeDate(TDateTime moment, uint16_t &year, uint16_t &month, uint16_t &day);
 
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond);
+TDateTime EncodeDateTime(
+    int year, int month, int day, int hour, int minute, int second, int millisecond);

@@ -250,6 +250,6 @@ void FillTwoDigits(TTwoDigits &table)
 {
     for (int i = 0; i < 100; ++i) {
         table[static_cast<size_t>(i)]
-            = std::string{static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+            = std::string { static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10) };
     }
 }

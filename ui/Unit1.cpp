@@ -216,31 +216,30 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->meTimeFixTime, &TMaskEdit::KeyDown, this, &TMainForm::meTimeFixTimeKeyDown);
     connect(ui->Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
     connect(ui->sgTimerCalibration, &TStringGrid::SelectCell, this,
-            &TMainForm::sgTimerCalibrationSelectCell);
+        &TMainForm::sgTimerCalibrationSelectCell);
     connect(ui->sgTimerCalibration, &TStringGrid::ContextPopup, this,
-            &TMainForm::sgTimerCalibrationContextPopup);
+        &TMainForm::sgTimerCalibrationContextPopup);
     connect(ui->meTimerResult, &TMaskEdit::Change, this, &TMainForm::meTimerResultChange);
     connect(ui->meTimerResult, &TMaskEdit::KeyPress, this, &TMainForm::meTimerResultKeyPress);
-    connect(ui->sgTimerResults, &TStringGrid::SelectCell, this,
-            &TMainForm::sgTimerResultsSelectCell);
+    connect(
+        ui->sgTimerResults, &TStringGrid::SelectCell, this, &TMainForm::sgTimerResultsSelectCell);
     connect(ui->sgTimerResults, &TStringGrid::ContextPopup, this,
-            &TMainForm::sgTimerResultsContextPopup);
+        &TMainForm::sgTimerResultsContextPopup);
     connect(ui->TabSheet6, &TTabSheet::Show, this, &TMainForm::TabSheet6Show);
     connect(ui->sgTimerSummary, &TStringGrid::ContextPopup, this,
-            &TMainForm::sgTimerSummaryContextPopup);
+        &TMainForm::sgTimerSummaryContextPopup);
     connect(ui->TabSheet9, &TTabSheet::Show, this, &TMainForm::TabSheet9Show);
     connect(ui->TabSheet9, &TTabSheet::Resize, this, &TMainForm::TabSheet9Resize);
-    connect(ui->btnCommitSettings, &QPushButton::clicked, this,
-            &TMainForm::btnCommitSettingsClick);
+    connect(ui->btnCommitSettings, &QPushButton::clicked, this, &TMainForm::btnCommitSettingsClick);
     connect(ui->TabSheet7, &TTabSheet::Show, this, &TMainForm::TabSheet7Show);
     connect(ui->TabSheet8, &TTabSheet::Show, this, &TMainForm::TabSheet8Show);
     connect(HelpTimer, &QTimer::timeout, this, &TMainForm::HelpTimerTimer);
     connect(mnuCalcKbdExclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdExcludeClick);
     connect(mnuCalcKbdInclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdIncludeClick);
     connect(mnuCalcTrmCalcTrmExclude, &QAction::triggered, this,
-            &TMainForm::mnuCalcTrmCalcTrmExcludeClick);
+        &TMainForm::mnuCalcTrmCalcTrmExcludeClick);
     connect(mnuCalcTrmCalcTrmInclude, &QAction::triggered, this,
-            &TMainForm::mnuCalcTrmCalcTrmIncludeClick);
+        &TMainForm::mnuCalcTrmCalcTrmIncludeClick);
     connect(N2, &QAction::triggered, this, &TMainForm::N2Click);
     connect(N3, &QAction::triggered, this, &TMainForm::N3Click);
     connect(N1, &QAction::triggered, this, &TMainForm::N1Click);

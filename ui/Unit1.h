@@ -65,9 +65,9 @@ public:
     // Result tables and keyboard results
     void EnsureRowCount(TStringGrid &grid, int row);
     void AddKeyboardRow(int &row, const std::string &c0, const std::string &c1,
-                        const std::string &c2, const std::string &c3, const std::string &c4);
+        const std::string &c2, const std::string &c3, const std::string &c4);
     void AddSummaryRow(int &row, const std::string &c0, const std::string &c1,
-                       const std::string &c2, const std::string &c3, const std::string &c4);
+        const std::string &c2, const std::string &c3, const std::string &c4);
     void TabSheet3Show();
     void ShowResults(int source);
     void ShowKeyboardResults();
@@ -143,10 +143,10 @@ private:
     //! Blanks columns 0 to ColCount - 2 in every row and titles them; the mark column stays.
     void ResultTitlePass(TStringGrid &grid);
     void AddResultRow(TStringGrid &grid, int &row, const std::string &c0, const std::string &c1,
-                      const std::string &c2, const std::string &c3, const std::string &c4);
+        const std::string &c2, const std::string &c3, const std::string &c4);
     //! Offers the one exclusion command that fits the row under mousePos, if it has a delay.
-    void PopupResultMenu(TStringGrid &grid, QMenu &menu, QAction &exclude, QAction &include,
-                         const QPoint &mousePos);
+    void PopupResultMenu(
+        TStringGrid &grid, QMenu &menu, QAction &exclude, QAction &include, const QPoint &mousePos);
     //! Writes mark into the mark column of the row that item was last offered for.
     static void SetExclusionMark(TStringGrid &grid, const QAction &item, const QString &mark);
 
@@ -155,11 +155,11 @@ private:
     std::unique_ptr<TPipeReader> FPipeReader;
     // Protocol page: the name chosen last, offered again by the next save.
     QString FProtocolFileName;
-    std::array<QFrame *, 3> FSourcePanels{};
+    std::array<QFrame *, 3> FSourcePanels {};
     int32_t FCurrentPage = 0;
     int32_t FPreviousPage = 0;
     //! The copy of eventTimeSource's index that the pipe reader reads.
-    std::atomic<int> FSelectedSource{0};
+    std::atomic<int> FSelectedSource { 0 };
 };
 
 //! The main window, set when it is created.

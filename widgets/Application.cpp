@@ -13,7 +13,8 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // Worker threads hand their calls to this thread; a queued call wakes the event loop.
     SetMainThread();
     SetWakeMainThread([this] {
-        QMetaObject::invokeMethod(this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     });
 }
 

@@ -1,8 +1,8 @@
 #include "core/USettings.h"
-#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 class SettingsFixture
 {
 protected:
-    TTempFolder FTemp{"velnara-settings"};
+    TTempFolder FTemp { "velnara-settings" };
     std::string FFolder = FTemp.Path();
     std::string FPath = FTemp.File("velnara.ini");
 };

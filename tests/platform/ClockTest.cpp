@@ -14,8 +14,7 @@ struct DecodeCase
 };
 
 class DecodeTimeTest : public testing::TestWithParam<DecodeCase>
-{
-};
+{ };
 
 TEST_P(DecodeTimeTest, SplitsTheTimeOfDayRoundedToTheMillisecond)
 {
@@ -30,16 +29,15 @@ TEST_P(DecodeTimeTest, SplitsTheTimeOfDayRoundedToTheMillisecond)
 
 const TDateTime Day = EncodeDate(2026, 12, 21);
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, DecodeTimeTest,
-    testing::Values(DecodeCase{"Midnight", Day, 0, 0, 0, 0},
-                    DecodeCase{"Noon", Day + 0.5, 12, 0, 0, 0},
-                    DecodeCase{"JustBeforeASecond", Day + EncodeTime(10, 0, 0, 999), 10, 0, 0, 999},
-                    DecodeCase{"RoundsUpToTheNextSecond",
-                               Day + EncodeTime(10, 0, 0, 999) + 0.6 / MSecsPerDay, 10, 0, 1, 0},
-                    DecodeCase{"RoundsPastMidnightToZero",
-                               Day + EncodeTime(23, 59, 59, 999) + 0.6 / MSecsPerDay, 0, 0, 0, 0},
-                    DecodeCase{"DateIsIgnored", 12345.0 + EncodeTime(9, 5, 7, 420), 9, 5, 7, 420}),
+INSTANTIATE_TEST_SUITE_P(Clock, DecodeTimeTest,
+    testing::Values(DecodeCase { "Midnight", Day, 0, 0, 0, 0 },
+        DecodeCase { "Noon", Day + 0.5, 12, 0, 0, 0 },
+        DecodeCase { "JustBeforeASecond", Day + EncodeTime(10, 0, 0, 999), 10, 0, 0, 999 },
+        DecodeCase { "RoundsUpToTheNextSecond", Day + EncodeTime(10, 0, 0, 999) + 0.6 / MSecsPerDay,
+            10, 0, 1, 0 },
+        DecodeCase { "RoundsPastMidnightToZero",
+            Day + EncodeTime(23, 59, 59, 999) + 0.6 / MSecsPerDay, 0, 0, 0, 0 },
+        DecodeCase { "DateIsIgnored", 12345.0 + EncodeTime(9, 5, 7, 420), 9, 5, 7, 420 }),
     [](const testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
 
 TEST(Clock, DatesCountDaysFrom18991230)
@@ -63,7 +61,7 @@ TEST(Clock, VirtualClockAdvancesOnSleepAndRecordsIt)
     Sleep(500);
     Sleep(200);
     EXPECT_NEAR((Now() - (Day + 0.25)) * MSecsPerDay, 700.0, 1e-3);
-    EXPECT_EQ(clock.Sleeps(), (std::vector<uint32_t>{500, 200}));
+    EXPECT_EQ(clock.Sleeps(), (std::vector<uint32_t> { 500, 200 }));
     const TSystemTime st = GetLocalTime();
     EXPECT_EQ(st.wYear, 2026);
     EXPECT_EQ(st.wMonth, 12);
@@ -76,7 +74,7 @@ TEST(Clock, VirtualClockAdvancesOnSleepAndRecordsIt)
 TEST(Clock, RealClockIsRestoredAndAgreesWithTheSystem)
 {
     const std::time_t t = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&t, &local);
     const TDateTime now = Now();
     uint16_t y = 0, m = 0, d = 0;

@@ -1,6 +1,6 @@
 #include "platform/Files.h"
-#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
     std::string Path(const std::string &name) const { return FTemp.File(name); }
     std::vector<std::string> Names() const { return FTemp.Names(); }
 
-    TTempFolder FTemp{"velnara-files"};
+    TTempFolder FTemp { "velnara-files" };
     std::string FFolder = FTemp.Path();
 };
 

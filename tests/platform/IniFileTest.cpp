@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
-#include "tests/support/TempFolder.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class IniFileFixture
 protected:
     std::vector<std::string> Names() const { return FTemp.Names(); }
 
-    TTempFolder FTemp{"velnara-ini"};
+    TTempFolder FTemp { "velnara-ini" };
     std::string FFolder = FTemp.Path();
     std::string FPath = FTemp.File("velnara.ini");
 };

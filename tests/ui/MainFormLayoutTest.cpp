@@ -379,9 +379,8 @@ TEST_F(MainFormTest, TabOrder)
             QWidget *focus = QApplication::focusWidget();
             if (focus && c.Order[i]->isAncestorOf(focus))
                 focus = c.Order[i];
-            ASSERT_EQ(focus, c.Order[i])
-                << "after " << Describe(c.Order[i - 1]) << " came "
-                << Describe(QApplication::focusWidget());
+            ASSERT_EQ(focus, c.Order[i]) << "after " << Describe(c.Order[i - 1]) << " came "
+                                         << Describe(QApplication::focusWidget());
         }
     }
 }
