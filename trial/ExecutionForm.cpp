@@ -110,6 +110,12 @@ void TExecution::FormKeyDown(quint16 &Key, Qt::KeyboardModifiers Shift)
 void TExecution::FormClose(QCloseEvent &event)
 {
     event.ignore();
+    // A window manager takes Alt+F4 for itself before the key reaches the window and asks for
+    // a close instead; the borderless trial window is offered no other close by the desktop, so
+    // a close from the window system is Alt+F4 and must leave the run on screen.
+    if (event.spontaneous()) {
+        return;
+    }
     hide();
 }
 

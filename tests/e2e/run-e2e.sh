@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Drives the built program in a real X server with real key events: F9 starts a run, Space
-# records fixations, Esc stops the run, Ctrl+S saves the protocol, Alt+F4 closes the program.
+# Drives the built program in a real X server with real key events: F9 starts a run, Alt+F4
+# leaves it on screen, Space records fixations, Esc stops the run, Ctrl+S saves the protocol,
+# Alt+F4 closes the program.
 # Then checks what the program wrote: the protocol file and the settings file.
 # Usage: run-e2e.sh <velnara executable>
 set -euo pipefail
@@ -87,9 +88,13 @@ press_until F9 visible '^Execution' || fail "F9 did not show the trial window"
 trial=$(xdotool search --limit 1 --onlyvisible --name '^Execution')
 xdotool windowactivate --sync "$trial"
 
+# The window manager turns Alt+F4 into a close request; the run must stay on screen.
+xdotool key alt+F4
+
 # A trial shows its scene for 5 s, blinks for 1.5 s and waits 3 to 10 s before the occultation
 # begins; in display mode 0 every trial has one. 18 s is past the start line of the first trial.
 sleep 18
+visible '^Execution' || fail "Alt+F4 closed the trial window"
 xdotool key space
 xdotool key space
 press_until Escape gone '^Execution' || fail "Esc did not hide the trial window"

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,6 +178,20 @@ TEST_F(ExecutionFormTest, ClosingOnlyHidesTheWindow)
 
     FForm->show(); // the next run shows it again
     EXPECT_TRUE(FForm->isVisible());
+}
+
+TEST_F(ExecutionFormTest, ACloseFromTheWindowSystemLeavesTheRunOnScreen)
+{
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm));
+
+    QCloseEvent fromWindowManager;
+    QSpontaneKeyEvent::setSpontaneous(&fromWindowManager);
+    FForm->FormClose(fromWindowManager);
+
+    EXPECT_FALSE(fromWindowManager.isAccepted());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(ExecutionFormTest, AWriteEndWithoutReaderMakesTheKeysDoNothing)
