@@ -1,5 +1,6 @@
 #include "widgets/MaskEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -166,8 +167,36 @@ void TMaskEdit::SetText(const QString &text)
     const QString shown = FPositions.empty() ? text : Fit(text);
     if (shown == displayText())
         return;
-    // textChanged reaches ReportDisplay, which raises Change before setText returns.
-    QLineEdit::setText(shown);
+    // An assigned text puts the caret at the start before Change is raised: typing after an
+    // assignment begins at the first position, and a Change handler that places the caret has
+    // the last word.
+    FAssigning = true;
+    try {
+        QLineEdit::setText(shown);
+    } catch (...) {
+        FAssigning = false;
+        throw;
+    }
+    FAssigning = false;
+    setCursorPosition(0);
+    ReportDisplay();
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Focus given by the keyboard or by the program selects the whole text, so that what is
+    // typed next replaces it; a click puts the caret where it clicked.
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        break;
+    default:
+        selectAll();
+        break;
+    }
 }
 
 int TMaskEdit::SelStart() const
@@ -284,6 +313,8 @@ QString TMaskEdit::Fit(const QString &text) const
 
 void TMaskEdit::ReportDisplay()
 {
+    if (FAssigning)
+        return;
     const QString shown = displayText();
     if (shown == FShown)
         return;

@@ -30,8 +30,8 @@ public:
     //! them).
     QString Text() const;
     //! Fits the text to the mask position by position: a character that the position admits is
-    //! kept, any other leaves the position empty. Raises Change before it returns, and only when
-    //! what the edit shows changes.
+    //! kept, any other leaves the position empty. When what the edit shows changes, puts the
+    //! caret at the start and then raises Change, before it returns.
     void SetText(const QString &text);
 
     //! The start of the selection, or the caret when nothing is selected.
@@ -59,6 +59,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     struct TMaskPosition
@@ -79,5 +80,6 @@ private:
     QChar FBlank = QLatin1Char('_');
     QString FShown; // what the last Change reported
     quint64 FChanges = 0;
+    bool FAssigning = false; // Change waits until SetText has placed the caret
     int FTag = 0;
 };

@@ -335,6 +335,44 @@ TEST_F(TimeEntryTest, EnterInTheReadingMovesToTheNextRow)
     EXPECT_EQ(returns.count(), 0);
 }
 
+// What the observer does: keys reach whatever has the focus, and each load hands the focus back
+// to an edit, into which the next entry is typed at once.
+TEST_F(TimeEntryTest, PairsAndReadingsAreEnteredOneAfterAnother)
+{
+    const auto type = [](const char *keys) {
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), QString::fromUtf8(keys));
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(static_cast<QWidget *>(nullptr), key); };
+
+    ShowSubPage(Form().TabSheet4);
+    Form().meTimerSysTime->setFocus();
+    const char *const pairs[][2]
+        = { { "101500000", "00000500" }, { "102000250", "00053075" }, { "102000250", "00053075" } };
+    for (const auto &pair : pairs) {
+        type(pair[0]);
+        press(Qt::Key_Return);
+        type(pair[1]);
+        press(Qt::Key_Return);
+        press(Qt::Key_Down);
+    }
+    EXPECT_EQ(Calibration().Cells(0, 1), "10:15:00.000");
+    EXPECT_EQ(Calibration().Cells(1, 1), "00:00:05.00");
+    for (int row = 2; row <= 3; ++row) {
+        EXPECT_EQ(Calibration().Cells(0, row), "10:20:00.250") << "row " << row;
+        EXPECT_EQ(Calibration().Cells(1, row), "00:05:30.75") << "row " << row;
+    }
+
+    ShowSubPage(Form().TabSheet5);
+    Form().meTimerResult->setFocus();
+    for (const char *reading : { "00000731", "00011500", "00011500" }) {
+        type(reading);
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(Readings().Cells(0, 1), "00:00:07.31");
+    EXPECT_EQ(Readings().Cells(0, 2), "00:01:15.00");
+    EXPECT_EQ(Readings().Cells(0, 3), "00:01:15.00");
+}
+
 // ---- Row commands --------------------------------------------------------------------------
 
 // The grid's client point at the centre of a cell; row 0 is the title row.

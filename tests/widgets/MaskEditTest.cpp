@@ -1,5 +1,6 @@
 #include "widgets/MaskEdit.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,73 @@ TEST_F(MaskEditChange, RewriteFromInsideChangeKeepsTypingInPlace)
     QTest::keyClicks(&FEdit, "5");
     EXPECT_EQ(FEdit.Text(), "21:5 :  .   ") << "the caret moved past the separator";
 }
+
+// After a row is loaded into the edit, typing must begin at the first digit; a Change handler
+// that places the caret has the last word.
+TEST_F(MaskEditChange, AnAssignedTextPutsTheCaretAtTheStartBeforeChange)
+{
+    FEdit.SetText("12:34:56.789");
+    FEdit.SetSelStart(12);
+    std::vector<int> caretSeen;
+    const auto seeCaret = QObject::connect(
+        &FEdit, &TMaskEdit::Change, [this, &caretSeen] { caretSeen.push_back(FEdit.SelStart()); });
+    FEdit.SetText("01:00:00.000");
+    EXPECT_EQ(caretSeen, std::vector<int> { 0 });
+    QTest::keyClicks(&FEdit, "2");
+    EXPECT_EQ(FEdit.Text(), "21:  :  .   ") << "zeros read back as blanks";
+    QObject::disconnect(seeCaret);
+
+    QObject::connect(&FEdit, &TMaskEdit::Change, [this] { FEdit.SetSelStart(6); });
+    FEdit.SetText("05:00:00.000");
+    EXPECT_EQ(FEdit.SelStart(), 6);
+}
+
+struct TFocusCase
+{
+    const char *Name;
+    Qt::FocusReason Reason;
+    bool SelectsAll;
+};
+
+void PrintTo(const TFocusCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class MaskEditFocus : public testing::TestWithParam<TFocusCase>
+{ };
+
+TEST_P(MaskEditFocus, FocusByKeyboardOrProgramSelectsTheText)
+{
+    const TFocusCase &c = GetParam();
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *edit = new TMaskEdit(&window);
+    edit->move(0, 40);
+    edit->SetEditMask(ClockMask);
+    edit->SetText("12:34:56.789");
+    edit->SetSelStart(12);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    edit->setFocus(c.Reason);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->SelLength(), c.SelectsAll ? 12 : 0);
+    if (c.SelectsAll) {
+        QTest::keyClicks(edit, "7");
+        EXPECT_EQ(edit->Text(), "7 :  :  .   ") << "the text typed replaces the selection";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskEditFocus,
+    testing::Values(TFocusCase { "Program", Qt::OtherFocusReason, true },
+        TFocusCase { "Tab", Qt::TabFocusReason, true },
+        TFocusCase { "Backtab", Qt::BacktabFocusReason, true },
+        TFocusCase { "Mouse", Qt::MouseFocusReason, false },
+        TFocusCase { "WindowActivated", Qt::ActiveWindowFocusReason, false }),
+    [](const testing::TestParamInfo<TFocusCase> &info) { return std::string(info.param.Name); });
 
 TEST(MaskEdit, CaretAndSelectionRoundTrip)
 {
