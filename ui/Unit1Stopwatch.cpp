@@ -190,19 +190,25 @@ QString CalibrationMark(double difference, double offset, double deviation)
 
 // Readings are times of day; the calibration dates them on the day the results are computed.
 // A run on an earlier day, or one that crossed midnight, must be dated by the recorded
-// occultations instead: the whole days that bring the earliest reading nearest to the earliest
-// occultation. All readings take the same days, so their order and spacing stay as timed.
+// occultations instead: the whole days that bring the earliest reading nearest to an
+// occultation's start. Runs of other days and hours may still be in the list, so every start is
+// tried and the one the reading comes closest to decides. All readings take the same days, so
+// their order and spacing stay as timed.
 double DaysToOccultations(TDateTime firstShiftedReading, const TEventQueue &events)
 {
-    if (events.Count() == 0) {
-        return 0;
-    }
-    TDateTime firstStart = std::numeric_limits<TDateTime>::infinity();
+    double days = 0;
+    double nearest = std::numeric_limits<double>::infinity();
     TEventQueueEnumerator event(events);
     while (event.MoveNext()) {
-        firstStart = std::min(firstStart, event.Current()->FStartTime);
+        const TDateTime start = event.Current()->FStartTime;
+        const double shift = std::round(start - firstShiftedReading);
+        const double distance = std::fabs(start - (firstShiftedReading + shift));
+        if (distance < nearest) {
+            nearest = distance;
+            days = shift;
+        }
     }
-    return std::round(firstStart - firstShiftedReading);
+    return days;
 }
 
 } // namespace

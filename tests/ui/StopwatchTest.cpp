@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -772,6 +773,21 @@ TEST_F(StopwatchResultsTest, ReadingsAreDatedByTheRecordedRun)
         OneRunOn(runDay);
         MainWindow().ShowStopwatchResults();
         EXPECT_EQ(SummaryRows(), OneRunRows());
+    }
+}
+
+// Results accumulate until they are reset: runs of the evening before, or of days before, stay
+// in the list and must not pull the readings off their own run.
+TEST_F(StopwatchResultsTest, EarlierRunsInTheListLeaveTheReadingsOnTheirRun)
+{
+    AddOccultation(At(-3, 9, 0, 0, 0), At(-3, 9, 0, 1, 0));
+    AddOccultation(At(-1, 20, 0, 0, 0), At(-1, 20, 0, 1, 0));
+    OneRunOn(0);
+    AddOccultation(At(0, 23, 0, 0, 0), At(0, 23, 0, 1, 0));
+    MainWindow().ShowStopwatchResults();
+    const std::vector<std::string> rows = SummaryRows();
+    for (const std::string &line : OneRunRows()) {
+        EXPECT_NE(std::find(rows.begin(), rows.end(), line), rows.end()) << line;
     }
 }
 
