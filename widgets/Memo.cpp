@@ -49,8 +49,11 @@ void TMemo::Clear()
 
 std::string TMemo::EncodedText() const
 {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    // toPlainText() would turn a typed no-break space into a plain one; the file keeps what was
+    // typed, so only the separators between lines are rewritten.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
     return EncodeCp1251(text);
 }
 

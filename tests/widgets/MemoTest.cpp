@@ -93,3 +93,10 @@ TEST(MemoFile, LinesInCodePage1251WithCrLf)
     memo.Clear();
     EXPECT_EQ(memo.EncodedText(), "");
 }
+
+TEST(MemoFile, TypedTextIsSavedAsTyped)
+{
+    TMemo memo;
+    memo.setPlainText(QString::fromUtf8("9\u00a0\u0441\t\u2116 \u2014\n\nend"));
+    EXPECT_EQ(memo.EncodedText(), "9\xa0\xf1\t\xb9 \x97\r\n\r\nend");
+}
