@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -334,6 +335,16 @@ TEST_F(ResultPageTest, SelectedSourceBringsItsPanelToTheFront)
         SelectSource(c.Source);
         ShowResultsPage();
         EXPECT_TRUE(IsOnTop(c.Panel));
+
+        // The panel in front paints all of its area: nothing of the one beneath shows through.
+        QWidget *beneath = c.Panel == Form().panelEventSource_Keyboard
+            ? Form().panelEventSource_ExternalTimer
+            : Form().panelEventSource_Keyboard;
+        const QImage shown = Form().TabSheet3->grab().toImage();
+        beneath->hide();
+        const QImage frontAlone = Form().TabSheet3->grab().toImage();
+        beneath->show();
+        EXPECT_TRUE(shown == frontAlone);
     }
 }
 
