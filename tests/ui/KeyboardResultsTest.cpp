@@ -11,9 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <gtest/gtest.h>
 
