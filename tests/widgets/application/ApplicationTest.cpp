@@ -13,13 +13,18 @@
 
 namespace {
 
+//! Headless unless told otherwise; a base, so that it comes before the application is made.
+struct THeadless
+{
+    THeadless() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+};
+
 //! A TApplication of its own for each test, with the boxes recorded instead of shown.
-class ApplicationTest : public testing::Test
+class ApplicationTest : public testing::Test, private THeadless
 {
 protected:
     ApplicationTest()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         App.SetTitle("Velnara");
         SetMessageBoxHandler(
             [this](const QString &kind, const QString &caption, const QString &text) {
