@@ -65,8 +65,16 @@ void TMainForm::TabSheet3Show()
     const int source = ui->eventTimeSource->ItemIndex();
     // FormCreate fills the panels; the group always has a selection.
     if (source >= 0 && source < static_cast<int>(FSourcePanels.size())
-        && FSourcePanels[static_cast<size_t>(source)])
-        FSourcePanels[static_cast<size_t>(source)]->raise();
+        && FSourcePanels[static_cast<size_t>(source)]) {
+        QWidget *front = FSourcePanels[static_cast<size_t>(source)];
+        front->raise();
+        // A panel beneath stays where it is, and its sub-pages keep coming into view with this
+        // page, but it takes neither the focus nor keys: what is typed reaches what is seen.
+        for (QWidget *panel : FSourcePanels) {
+            if (panel)
+                panel->setEnabled(panel == front);
+        }
+    }
     // Opening this page has shown the stopwatch panel's current sub-page first; when that is
     // "Таблица", its own handler has just computed the table, and a second run would repeat
     // its messages.

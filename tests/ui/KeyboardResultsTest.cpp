@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,6 +349,32 @@ TEST_F(ResultPageTest, SelectedSourceBringsItsPanelToTheFront)
     }
 }
 
+// The stopwatch panel beneath the keyboard panel must not keep the focus it had: keys typed on
+// the keyboard results would change calibration entries no one sees.
+TEST_F(ResultPageTest, KeysReachOnlyThePanelInFront)
+{
+    QApplication::setActiveWindow(&MainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
+    SelectSource(2);
+    ShowResultsPage();
+    Form().pagesTimer->SetActivePageIndex(0);
+    Form().meTimerSysTime->setFocus();
+    ASSERT_TRUE(Form().meTimerSysTime->hasFocus());
+
+    SelectSource(0);
+    ShowResultsPage();
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), "15");
+    EXPECT_EQ(Form().sgTimerCalibration->Cells(0, 1), "");
+    const QWidget *focus = QApplication::focusWidget();
+    EXPECT_FALSE(focus && Form().panelEventSource_ExternalTimer->isAncestorOf(focus));
+
+    SelectSource(2);
+    ShowResultsPage();
+    Form().meTimerSysTime->setFocus();
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), "15");
+    EXPECT_EQ(Form().sgTimerCalibration->Cells(0, 1), "15:00:00.000") << "in front it takes keys";
+}
+
 // The popup menus of both result grids, driven by context-menu events on the grid.
 class ExclusionTest : public ResultsFixture
 {
@@ -576,6 +603,8 @@ TEST_F(ExclusionTest, TheTitleRowTakesAMarkThatChangesNoNumber)
 
 TEST_F(ExclusionTest, StopwatchSummaryOffersItsOwnCommands)
 {
+    SelectSource(2);
+    ShowResultsPage();
     Form().pagesTimer->SetActivePageIndex(Form().pagesTimer->indexOf(Form().TabSheet6));
     QApplication::processEvents();
     TStringGrid &grid = Summary();

@@ -58,8 +58,8 @@ protected:
         QApplication::setActiveWindow(&MainWindow());
         EXPECT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
         Form().pagesTimer->SetActivePageIndex(0);
+        Form().eventTimeSource->SetItemIndex(StopwatchSource);
         Form().PageControl1->SetActivePageIndex(Form().PageControl1->indexOf(Form().TabSheet3));
-        Form().panelEventSource_ExternalTimer->raise();
     }
 
     TStringGrid &Calibration() const { return *Form().sgTimerCalibration; }
