@@ -23,14 +23,16 @@ TApplication::~TApplication()
     SetWakeMainThread(nullptr);
 }
 
+// The title is the application's name, which windows without a caption of their own show. It is
+// not set as Qt's display name: X11 would append that to every caption ("Время — Velnara").
 void TApplication::SetTitle(const QString &title)
 {
-    setApplicationDisplayName(title);
+    setApplicationName(title);
 }
 
 QString TApplication::Title() const
 {
-    return applicationDisplayName();
+    return applicationName();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,6 @@
 #include "widgets/Dialogs.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <utility>
@@ -31,14 +31,14 @@ void ShowBox(
 
 void ShowMessage(const QString &text)
 {
-    ShowBox(QStringLiteral("message"), QMessageBox::NoIcon,
-        QGuiApplication::applicationDisplayName(), text);
+    ShowBox(
+        QStringLiteral("message"), QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
 }
 
 void ShowErrorBox(const QString &text)
 {
-    ShowBox(QStringLiteral("error"), QMessageBox::Critical,
-        QGuiApplication::applicationDisplayName(), text);
+    ShowBox(
+        QStringLiteral("error"), QMessageBox::Critical, QCoreApplication::applicationName(), text);
 }
 
 int MessageBoxInformation(const QString &text)

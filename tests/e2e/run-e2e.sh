@@ -84,8 +84,8 @@ main=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name '^Velnara
     fail "the main window did not appear"
 xdotool windowactivate --sync "$main"
 
-press_until F9 visible '^Execution' || fail "F9 did not show the trial window"
-trial=$(xdotool search --limit 1 --onlyvisible --name '^Execution')
+press_until F9 visible '^Execution$' || fail "F9 did not show the trial window (titled exactly \"Execution\")"
+trial=$(xdotool search --limit 1 --onlyvisible --name '^Execution$')
 xdotool windowactivate --sync "$trial"
 
 # The window manager turns Alt+F4 into a close request; the run must stay on screen.

@@ -51,7 +51,7 @@ protected:
     explicit TMainFormHarness(TDateTime start = EncodeDateTime(2024, 3, 14, 21, 30, 15, 250))
         : Clock(start)
     {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Velnara"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velnara"));
         SetMessageBoxHandler(
             [this](const QString &kind, const QString &caption, const QString &text) {
                 Boxes.push_back({ kind, caption, text });

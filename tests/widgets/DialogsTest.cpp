@@ -28,12 +28,18 @@ void PrintTo(const BoxCase &c, std::ostream *os)
 class DialogsTest : public testing::TestWithParam<BoxCase>
 {
 protected:
-    void SetUp() override { QGuiApplication::setApplicationDisplayName("Velnara"); }
+    void SetUp() override
+    {
+        FName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName("Velnara");
+    }
     void TearDown() override
     {
         SetMessageBoxHandler(nullptr);
-        QGuiApplication::setApplicationDisplayName(QString());
+        QCoreApplication::setApplicationName(FName);
     }
+
+    QString FName;
 
     QString ExpectedCaption() const { return GetParam().CaptionIsTitle ? "Velnara" : QString(); }
 };

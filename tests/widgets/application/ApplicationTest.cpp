@@ -51,10 +51,10 @@ protected:
     std::function<void(const QString &)> OnBox;
 };
 
-TEST_F(ApplicationTest, TitleIsTheDisplayNameAndTheCaptionOfTheBoxes)
+TEST_F(ApplicationTest, TitleIsTheNameAndTheCaptionOfTheBoxes)
 {
     EXPECT_EQ(App.Title(), "Velnara");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Velnara");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Velnara");
     ShowMessage("com key");
     EXPECT_EQ(Trace.front(), "open message Velnara: com key");
 }
