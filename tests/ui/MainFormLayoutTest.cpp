@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 #include "ui_WSampleTimer.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QRadioButton>
 #include <QTest>
@@ -274,6 +275,36 @@ TEST_F(MainFormTest, Fonts)
         SCOPED_TRACE(widget->objectName().toStdString());
         EXPECT_EQ(widget->font().family(), "MS Sans Serif");
         EXPECT_EQ(widget->font().pixelSize(), 11);
+    }
+}
+
+// The column widths were chosen for the form's font; where that font is missing, the one that
+// stands in for it must be as narrow, or the longest texts of the columns are cut off.
+TEST_F(MainFormTest, TheLongestTextsFitTheirColumns)
+{
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    constexpr int CellPadding = 6;
+    const struct
+    {
+        TStringGrid *Grid;
+        int Col;
+        const char *Text;
+    } cases[] = {
+        { Ui.sgTimerCalibration, 0, "Системное время" },
+        { Ui.sgTimerCalibration, 1, "Секундомер" },
+        { Ui.sgTimerResults, 0, "Моменты фиксации" },
+        { Ui.sgTimerSummary, 1, "Окончание" },
+        { Ui.sgTimerSummary, 2, "Нет калибровки" },
+        { Ui.sgTimerSummary, 0, "СКО калибр" },
+        { Ui.sgKeyboard, 0, "Ср. знач.:" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        c.Grid->ensurePolished();
+        const int needed
+            = QFontMetrics(c.Grid->font()).horizontalAdvance(QString::fromUtf8(c.Text));
+        EXPECT_LE(needed + CellPadding, c.Grid->ColWidth(c.Col));
     }
     for (QWidget *edit :
         std::vector<QWidget *> { Ui.meTimerSysTime, Ui.meTimeFixTime, Ui.meTimerResult }) {
