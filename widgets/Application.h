@@ -5,9 +5,9 @@
 
 #include <deque>
 
-//! The application object. Its title is the caption of the message boxes (and the display name
-//! that the window system may show). An exception that reaches the event loop does not end the
-//! program: its message is shown in the error box, and the loop goes on.
+//! The application object. Its title is the caption of the message boxes and the name that a
+//! window without a caption of its own shows. An exception that reaches the event loop does not end
+//! the program: its message is shown in the error box, and the loop goes on.
 class TApplication : public QApplication
 {
     Q_OBJECT

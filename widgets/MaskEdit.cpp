@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -170,14 +171,11 @@ void TMaskEdit::SetText(const QString &text)
     // An assigned text puts the caret at the start before Change is raised: typing after an
     // assignment begins at the first position, and a Change handler that places the caret has
     // the last word.
-    FAssigning = true;
-    try {
+    {
+        FAssigning = true;
+        const auto assigned = qScopeGuard([this] { FAssigning = false; });
         QLineEdit::setText(shown);
-    } catch (...) {
-        FAssigning = false;
-        throw;
     }
-    FAssigning = false;
     setCursorPosition(0);
     ReportDisplay();
 }
