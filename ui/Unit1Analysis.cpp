@@ -9,8 +9,10 @@
 
 namespace {
 
-// The window of an edge, added to the edge in extended precision.
+// The window of an edge. Moments stamped a whole second apart differ from one second by their
+// rounding to days alone, so a delay within a microsecond of it is a full second.
 constexpr long double OneSecond = 1.0L / 86400.0L;
+constexpr long double FullSecond = OneSecond - OneSecond / 1'000'000.0L;
 constexpr long double HundredthsPerDay = 86400.0L * 100.0L;
 
 const std::string &TwoDigitsOf(const TTwoDigits &twoDigits, int64_t value)
@@ -121,10 +123,11 @@ void MatchFixations(TEventQueueEnumerator &events, TTimeListEnumerator &fixation
             fixation.Advance();
         }
     };
+    // The difference of two doubles is exact in extended precision.
     const auto takenBy = [&](TDateTime edge) {
         return fixation.IsValid()
-            && static_cast<long double>(fixation.Moment())
-            < static_cast<long double>(edge) + OneSecond;
+            && static_cast<long double>(fixation.Moment()) - static_cast<long double>(edge)
+            < FullSecond;
     };
     const auto delayAfter
         = [&](TDateTime edge) { return FormatTimeDiff(fixation.Moment() - edge, twoDigits); };

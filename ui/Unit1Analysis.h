@@ -29,7 +29,8 @@ using TRowAdder = std::function<void(int &row, const std::string &c0, const std:
 
 //! Matches fixations to the start and end of every occultation and writes one row per edge and
 //! one per fixation that no edge takes. An edge takes the first fixation not before it when it
-//! lies less than one second after the edge.
+//! lies less than one second after the edge; a delay within a microsecond of one second is a
+//! full second.
 //!
 //! Both cursors must already stand on their first element (moved once with MoveNext); the walk
 //! leaves them past their last. The fixations must be ascending after shift. shift turns a list

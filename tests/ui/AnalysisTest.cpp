@@ -281,6 +281,56 @@ TEST(MatchFixationsTest, ComparesShiftedReadingsAndShowsThemAsTyped)
     EXPECT_EQ(rows, expected);
 }
 
+// A moment as the millisecond clock stamps it: the date plus the time of day of a millisecond.
+TDateTime Stamped(int msOfDay)
+{
+    return EncodeDateTime(2024, 5, 14, msOfDay / 3'600'000, msOfDay / 60'000 % 60,
+        msOfDay / 1000 % 60, msOfDay % 1000);
+}
+
+// Both moments from the millisecond clock: a fixation 1000 ms after its edge is a full second
+// late wherever in the day the edge falls, and one 999 ms after it counts.
+TEST(MatchFixationsTest, AFullSecondAfterAnEdgeNeverCounts)
+{
+    constexpr int edges = 1000;
+    constexpr int occultationMs = 2000;
+    constexpr int spacingMs = (86'400'000 - 2 * occultationMs) / edges;
+    struct TDelays
+    {
+        int FStart;
+        int FEnd;
+        std::vector<std::string> FCounted; //!< "Зачтено" and "Ошибка" of each row
+    };
+    const TDelays delays[] = {
+        { 1000, 999, { No, No, Yes + "01.00" } },
+        { 999, 1000, { Yes + "01.00", No, No } },
+    };
+
+    std::vector<std::string> wrong;
+    for (int i = 0; i < edges; ++i) {
+        // The milliseconds of the edge vary as well as its hour.
+        const int start = i * spacingMs + i % 1000;
+        const int end = start + occultationMs;
+        for (const TDelays &d : delays) {
+            TRunData run;
+            run.FEvents.Add(std::make_unique<TEvent>(Stamped(start), Stamped(end)));
+            run.FFixations.Add(Stamped(start + d.FStart));
+            run.FFixations.Add(Stamped(end + d.FEnd));
+            int row = 0;
+            std::vector<std::string> counted;
+            for (const TWrittenRow &written : MatchKeyboard(run, row)) {
+                counted.push_back(written.FTexts[3] + written.FTexts[4]);
+            }
+            if (counted != d.FCounted) {
+                wrong.push_back(FormatClockTime(Stamped(start), TwoDigits) + " +"
+                    + std::to_string(d.FStart) + "/+" + std::to_string(d.FEnd) + " ms");
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " edges matched wrongly, the first "
+                               << (wrong.empty() ? "" : wrong.front());
+}
+
 class StatisticsTest : public testing::Test
 {
 protected:
