@@ -356,7 +356,13 @@ void TMainForm::ShowStopwatchResults()
             if (computerTime.isEmpty() || stopwatchTime.isEmpty()) {
                 continue;
             }
-            differences.Add(ReadComputerTime(computerTime) - ReadStopwatchReading(stopwatchTime));
+            double difference
+                = ReadComputerTime(computerTime) - ReadStopwatchReading(stopwatchTime);
+            // Times of day: a pair on the other side of midnight from the first lies a day away.
+            if (differences.Count() > 0) {
+                difference += std::round(differences.GetItem(0) - difference);
+            }
+            differences.Add(difference);
             pairRows.push_back(r);
         }
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -698,6 +699,13 @@ protected:
         Grow(Readings(), row);
         Readings().SetCells(0, row, reading);
     }
+    void SetReadings(std::initializer_list<const char *> readings)
+    {
+        int row = 0;
+        for (const char *reading : readings) {
+            SetReading(++row, reading);
+        }
+    }
     static void Grow(TStringGrid &grid, int row)
     {
         if (row >= grid.RowCount()) {
@@ -814,6 +822,80 @@ TEST_F(StopwatchResultsTest, ARunAcrossMidnightStaysInOrder)
     }
 }
 
+// One stopwatch, started at 23:50:00 and exactly consistent with the computer clock; each pair
+// is read as time of day minus time of day, so pairs on the two sides of midnight lie a day
+// apart.
+struct TMidnightCase
+{
+    const char *Name;
+    std::vector<std::pair<const char *, const char *>> Pairs;
+    bool RunAcrossMidnight; //!< else the run ends before midnight
+    TDateTime Now; //!< when the results are computed
+};
+
+void PrintTo(const TMidnightCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+const TMidnightCase MidnightCases[] = {
+    { "PairsBeforeMidnight",
+        { { "23:55:00.000", "00:05:00.00" }, { "23:57:00.000", "00:07:00.00" } }, true,
+        At(1, 0, 30, 0, 0) },
+    { "PairsAfterMidnight",
+        { { "00:20:00.000", "00:30:00.00" }, { "00:25:00.000", "00:35:00.00" } }, true,
+        At(1, 0, 40, 0, 0) },
+    { "PairsOnBothSides", { { "23:55:00.000", "00:05:00.00" }, { "00:20:00.000", "00:30:00.00" } },
+        true, At(1, 0, 35, 0, 0) },
+    { "PairsOnBothSidesTheLaterFirst",
+        { { "00:20:00.000", "00:30:00.00" }, { "23:55:00.000", "00:05:00.00" } }, true,
+        At(1, 0, 35, 0, 0) },
+    { "PairsOnBothSidesComputedNextMorning",
+        { { "23:55:00.000", "00:05:00.00" }, { "00:20:00.000", "00:30:00.00" },
+            { "07:55:00.000", "08:05:00.00" } },
+        true, At(1, 8, 0, 0, 0) },
+    { "MorningPairAfterARunOfTheEveningBefore",
+        { { "23:51:00.000", "00:01:00.00" }, { "07:55:00.000", "08:05:00.00" } }, false,
+        At(1, 8, 0, 0, 0) },
+};
+
+class MidnightCalibrationTest : public StopwatchResultsTest,
+                                public testing::WithParamInterface<TMidnightCase>
+{ };
+
+TEST_P(MidnightCalibrationTest, CountsEveryEdgeWithItsTrueDelay)
+{
+    const TMidnightCase &c = GetParam();
+    for (size_t i = 0; i < c.Pairs.size(); ++i) {
+        SetPair(static_cast<int>(i) + 1, c.Pairs[i].first, c.Pairs[i].second);
+    }
+    std::vector<std::string> rows;
+    if (c.RunAcrossMidnight) {
+        AddOccultation(At(0, 23, 58, 0, 0), At(0, 23, 58, 2, 0));
+        AddOccultation(At(1, 0, 10, 0, 0), At(1, 0, 10, 2, 0));
+        SetReadings({ "00:08:00.30", "00:08:02.20", "00:20:00.10", "00:20:02.40" });
+        rows = { "23:58:00.00||00:08:00.30|(да)|00.30", "|23:58:02.00|00:08:02.20|(да)|00.20",
+            "00:10:00.00||00:20:00.10|(да)|00.10", "|00:10:02.00|00:20:02.40|(да)|00.40" };
+    } else {
+        AddOccultation(At(0, 23, 52, 0, 0), At(0, 23, 52, 2, 0));
+        AddOccultation(At(0, 23, 54, 0, 0), At(0, 23, 54, 2, 0));
+        SetReadings({ "00:02:00.30", "00:02:02.20", "00:04:00.10", "00:04:02.40" });
+        rows = { "23:52:00.00||00:02:00.30|(да)|00.30", "|23:52:02.00|00:02:02.20|(да)|00.20",
+            "23:54:00.00||00:04:00.10|(да)|00.10", "|23:54:02.00|00:04:02.40|(да)|00.40" };
+    }
+    rows.push_back("Ср. знач.:|" + Number("0.25") + "|СКО:|" + Number("0.129") + "|");
+    rows.push_back("СКО калибр|" + Number("0.000") + "|||");
+    Clock.Set(c.Now);
+
+    MainWindow().ShowStopwatchResults();
+    EXPECT_EQ(SummaryRows(), rows);
+    EXPECT_EQ(Calibration().ColCount(), 2);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MidnightCalibrationTest, testing::ValuesIn(MidnightCases),
+    [](const testing::TestParamInfo<TMidnightCase> &info) { return std::string(info.param.Name); });
+
 TEST_F(StopwatchResultsTest, OnePairHasNoDeviation)
 {
     SetPair(2, "09:00:00.000", "00:00:01.00");
@@ -862,6 +944,9 @@ const TCalibrationCase CalibrationCases[] = {
     { "FivePairs",
         { "10:00:10.000", "10:00:10.000", "10:00:10.000", "10:00:10.000", "10:00:15.000" },
         { "", "", "", "", "*" }, "2.236" },
+    // The differences are times of day: the last pair lies a day away from the others.
+    { "FourPairsAcrossMidnight", { "23:59:59.000", "23:59:59.400", "23:59:59.800", "00:00:03.000" },
+        { "", "", "", "?" }, "1.829" },
 };
 
 class CalibrationMarksTest : public StopwatchResultsTest,
