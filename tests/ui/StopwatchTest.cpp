@@ -944,6 +944,18 @@ const TCalibrationCase CalibrationCases[] = {
     { "FivePairs",
         { "10:00:10.000", "10:00:10.000", "10:00:10.000", "10:00:10.000", "10:00:15.000" },
         { "", "", "", "", "*" }, "2.236" },
+    // Pairs within 0.8 deviations of the offset are unmarked, from 0.8 on doubtful, from 1.5 on
+    // wrong; the pairs at a bound lie on it exactly in the arithmetic of the calibration too.
+    { "JustBelowTheDoubtfulBound",
+        { "10:00:21.750", "10:00:22.010", "10:00:22.750", "10:00:23.750", "10:00:24.750" },
+        { "?", "", "", "", "?" }, "1.248" },
+    { "AtTheDoubtfulBound",
+        { "10:00:21.750", "10:00:22.000", "10:00:22.750", "10:00:23.750", "10:00:24.750" },
+        { "?", "?", "", "", "?" }, "1.250" },
+    { "JustBelowTheWrongBound", { "10:00:10.000", "10:00:10.000", "10:00:10.010", "10:00:12.400" },
+        { "", "", "", "?" }, "1.198" },
+    { "AtTheWrongBound", { "10:00:10.000", "10:00:10.000", "10:00:10.000", "10:00:12.400" },
+        { "", "", "", "*" }, "1.200" },
     // The differences are times of day: the last pair lies a day away from the others.
     { "FourPairsAcrossMidnight", { "23:59:59.000", "23:59:59.400", "23:59:59.800", "00:00:03.000" },
         { "", "", "", "?" }, "1.829" },
