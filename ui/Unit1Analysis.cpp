@@ -55,6 +55,28 @@ private:
 
 } // namespace
 
+TMeanAndDeviation MeanAndDeviation(const TListOfDouble &values)
+{
+    const int n = values.Count();
+    TListOfDoubleIterator value(values);
+    double sum = 0;
+    while (value.MoveNext()) {
+        sum += value.Current();
+    }
+    TMeanAndDeviation result;
+    result.FMean = sum / n;
+    if (n > 1) {
+        double q = 0;
+        value.Reset();
+        while (value.MoveNext()) {
+            const double d = result.FMean - value.Current();
+            q += d * d;
+        }
+        result.FDeviation = std::sqrt(q / (n - 1));
+    }
+    return result;
+}
+
 std::string FormatClockTime(TDateTime moment, const TTwoDigits &twoDigits)
 {
     uint16_t hour = 0;
@@ -195,22 +217,7 @@ void AddStatisticsRow(const std::function<int()> &rowCount,
         return;
     }
 
-    const int n = delays.Count();
-    TListOfDoubleIterator value(delays);
-    double sum = 0;
-    while (value.MoveNext()) {
-        sum += value.Current();
-    }
-    const double mean = sum / n;
-
-    double q = 0;
-    value.Reset();
-    while (value.MoveNext()) {
-        const double d = mean - value.Current();
-        q += d * d;
-    }
-    const double deviation = std::sqrt(q / (n - 1));
-
-    addRow(row, "Ср. знач.:", FormatFixed(mean, 2, decimalSeparator),
-        "СКО:", FormatFixed(deviation, 3, decimalSeparator), "");
+    const TMeanAndDeviation statistics = MeanAndDeviation(delays);
+    addRow(row, "Ср. знач.:", FormatFixed(statistics.FMean, 2, decimalSeparator),
+        "СКО:", FormatFixed(statistics.FDeviation, 3, decimalSeparator), "");
 }

@@ -23,6 +23,18 @@ std::string FormatClockTime(TDateTime moment, const TTwoDigits &twoDigits);
 //! to even). A difference that rounds to zero has no sign.
 std::string FormatTimeDiff(double differenceInDays, const TTwoDigits &twoDigits);
 
+class TListOfDouble;
+
+//! The mean of a list of numbers and their sample standard deviation (divisor count - 1).
+struct TMeanAndDeviation
+{
+    double FMean = 0;
+    double FDeviation = 0;
+};
+
+//! The values summed in list order; the deviation is 0 for a single value. values is not empty.
+TMeanAndDeviation MeanAndDeviation(const TListOfDouble &values);
+
 //! Writes one result row: advances row, then puts the texts into columns 0 to 4 of that row.
 using TRowAdder = std::function<void(int &row, const std::string &c0, const std::string &c1,
     const std::string &c2, const std::string &c3, const std::string &c4)>;

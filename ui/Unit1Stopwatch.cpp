@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,6 +37,11 @@ constexpr int HundredthsWidth = 2;
 constexpr int MarksColumn = 2;
 constexpr int CalibrationColumns = 2;
 constexpr int CalibrationColumnsWithMarks = 3;
+
+// A pair's distance from the calibration offset, in calibration deviations, from which it is
+// marked doubtful ("?") and wrong ("*").
+constexpr double DoubtfulPairDeviations = 0.8;
+constexpr double WrongPairDeviations = 1.5;
 
 // An edit shows digits and blanks only, whatever it was given, so a field always reads; the
 // fallback keeps the handlers total all the same.
@@ -97,9 +103,18 @@ void LoadTimeEntry(TMaskEdit &edit, const QString &text)
     edit.SetTag(0);
 }
 
-bool IsEnter(int key)
+// Enter moves the focus on, Shift+Enter elsewhere; other keys are the edit's.
+void FocusOnEnter(int &key, Qt::KeyboardModifiers shift, QWidget &onEnter, QWidget &onShiftEnter)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return;
+    }
+    if (shift & Qt::ShiftModifier) {
+        onShiftEnter.setFocus();
+    } else {
+        onEnter.setFocus();
+    }
+    key = 0;
 }
 
 // Opens the grid's own menu at the right-clicked point, after the row and column under it have
@@ -179,13 +194,80 @@ TDateTime ReadStopwatchReading(const QString &text)
 QString CalibrationMark(double difference, double offset, double deviation)
 {
     const double distance = std::fabs(offset - difference);
-    if (distance < 0.8 * deviation) {
+    if (distance < DoubtfulPairDeviations * deviation) {
         return QString();
     }
-    if (distance < 1.5 * deviation) {
+    if (distance < WrongPairDeviations * deviation) {
         return QStringLiteral("?");
     }
     return QStringLiteral("*");
+}
+
+//! The calibration offset and deviation, in days.
+struct TCalibration
+{
+    double FOffset = 0;
+    double FDeviation = 0;
+};
+
+// As the warning and the table's last row give it.
+std::string DeviationText(double deviation, char decimalSeparator)
+{
+    return FormatFixed(deviation * SecsPerDay, 3, decimalSeparator);
+}
+
+// Within one second the marks column hides; beyond it every pair gets its mark and the user is
+// told to check them.
+void MarkCalibrationPairs(TStringGrid &calibration, const TListOfDouble &differences,
+    const std::vector<int> &pairRows, const TCalibration &result, char decimalSeparator)
+{
+    if (result.FDeviation * SecsPerDay <= 1.0) {
+        calibration.SetColCount(CalibrationColumns);
+        return;
+    }
+    calibration.SetColCount(CalibrationColumnsWithMarks);
+    for (int i = 0; i < differences.Count(); ++i) {
+        calibration.SetCells(MarksColumn, pairRows[static_cast<size_t>(i)],
+            CalibrationMark(differences.GetItem(i), result.FOffset, result.FDeviation));
+    }
+    const QString warning
+        = QStringLiteral("При калибровке, вероятно, была допущена ошибка, поскольку погрешность "
+                         "калибровки велика (%1 сек).\r\nРекомендуется вернуться на страницу "
+                         "калибровки и проверить отмеченные значения.");
+    MessageBoxInformation(
+        warning.arg(QString::fromStdString(DeviationText(result.FDeviation, decimalSeparator))));
+}
+
+// Every row with both cells is a pair: computer time minus stopwatch reading. Nothing without a
+// pair; the marks only with more than one.
+std::optional<TCalibration> Calibrate(TStringGrid &calibration, char decimalSeparator)
+{
+    TListOfDouble differences;
+    std::vector<int> pairRows;
+    for (int r = 1; r < calibration.RowCount(); ++r) {
+        const QString computerTime = calibration.Cells(0, r);
+        const QString stopwatchTime = calibration.Cells(1, r);
+        if (computerTime.isEmpty() || stopwatchTime.isEmpty()) {
+            continue;
+        }
+        double difference = ReadComputerTime(computerTime) - ReadStopwatchReading(stopwatchTime);
+        // Times of day: a pair on the other side of midnight from the first lies a day away.
+        if (differences.Count() > 0) {
+            difference += std::round(differences.GetItem(0) - difference);
+        }
+        differences.Add(difference);
+        pairRows.push_back(r);
+    }
+    if (differences.Count() == 0) {
+        return std::nullopt;
+    }
+
+    const TMeanAndDeviation statistics = MeanAndDeviation(differences);
+    const TCalibration result { statistics.FMean, statistics.FDeviation };
+    if (differences.Count() > 1) {
+        MarkCalibrationPairs(calibration, differences, pairRows, result, decimalSeparator);
+    }
+    return result;
 }
 
 // Readings are times of day; the calibration dates them on the day the results are computed.
@@ -209,6 +291,42 @@ double DaysToOccultations(TDateTime firstShiftedReading, const TEventQueue &even
         }
     }
     return days;
+}
+
+// The readings as times of day, ascending.
+void ReadReadings(const TStringGrid &readings, TTimeList &times)
+{
+    for (int r = 1; r < readings.RowCount(); ++r) {
+        const QString reading = readings.Cells(0, r);
+        if (!reading.isEmpty()) {
+            times.Add(ReadStopwatchReading(reading));
+        }
+    }
+    times.Sort();
+}
+
+// What every reading is shifted by: today plus the offset, moved by whole days onto the run.
+TDateTime ReadingsBase(
+    TDateTime today, double offset, const TTimeList &times, const TEventQueue &events)
+{
+    TDateTime base = today + offset;
+    if (times.Count() > 0) {
+        base += DaysToOccultations(base + times.Item(0), events);
+    }
+    return base;
+}
+
+// The fixation column shows each reading as typed; the edges meet it shifted by base.
+void MatchReadings(const TEventQueue &events, const TTimeList &times, TDateTime base,
+    const TRowAdder &addRow, int &row)
+{
+    TEventQueueEnumerator event(events);
+    TTimeListEnumerator reading(times);
+    event.MoveNext();
+    reading.MoveNext();
+    MatchFixations(
+        event, reading, [](TDateTime timeOfDay) { return FormatClockTime(timeOfDay, TwoDigits); },
+        [base](TDateTime timeOfDay) { return base + timeOfDay; }, addRow, row, TwoDigits);
 }
 
 } // namespace
@@ -257,28 +375,12 @@ void TMainForm::sgTimerResultsSelectCell(int, int ARow, bool &CanSelect)
 
 void TMainForm::meTimerSysTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (!IsEnter(Key)) {
-        return;
-    }
-    if (Shift & Qt::ShiftModifier) {
-        ui->sgTimerCalibration->setFocus();
-    } else {
-        ui->meTimeFixTime->setFocus();
-    }
-    Key = 0;
+    FocusOnEnter(Key, Shift, *ui->meTimeFixTime, *ui->sgTimerCalibration);
 }
 
 void TMainForm::meTimeFixTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (!IsEnter(Key)) {
-        return;
-    }
-    if (Shift & Qt::ShiftModifier) {
-        ui->meTimerSysTime->setFocus();
-    } else {
-        ui->sgTimerCalibration->setFocus();
-    }
-    Key = 0;
+    FocusOnEnter(Key, Shift, *ui->sgTimerCalibration, *ui->meTimerSysTime);
 }
 
 void TMainForm::meTimerResultKeyPress(QChar &Key)
@@ -335,8 +437,6 @@ void TMainForm::Button4Click()
 void TMainForm::ShowStopwatchResults()
 {
     TStringGrid &summary = *ui->sgTimerSummary;
-    TStringGrid &calibration = *ui->sgTimerCalibration;
-    TStringGrid &readings = *ui->sgTimerResults;
     const char decimalSeparator = LocaleDecimalSeparator();
     const TRowAdder addRow = [this](int &row, const std::string &c0, const std::string &c1,
                                  const std::string &c2, const std::string &c3,
@@ -344,104 +444,26 @@ void TMainForm::ShowStopwatchResults()
 
     ResultTitlePass(summary);
     int row = 0;
-    double deviation = 0;
-    double offset = 0;
-
-    {
-        TListOfDouble differences;
-        std::vector<int> pairRows;
-        for (int r = 1; r < calibration.RowCount(); ++r) {
-            const QString computerTime = calibration.Cells(0, r);
-            const QString stopwatchTime = calibration.Cells(1, r);
-            if (computerTime.isEmpty() || stopwatchTime.isEmpty()) {
-                continue;
-            }
-            double difference
-                = ReadComputerTime(computerTime) - ReadStopwatchReading(stopwatchTime);
-            // Times of day: a pair on the other side of midnight from the first lies a day away.
-            if (differences.Count() > 0) {
-                difference += std::round(differences.GetItem(0) - difference);
-            }
-            differences.Add(difference);
-            pairRows.push_back(r);
-        }
-
-        const int pairs = differences.Count();
-        if (pairs == 0) {
-            AddSummaryRow(row, "", "", "Нет калибровки", "", "");
-            return;
-        }
-
-        TListOfDoubleIterator difference(differences);
-        double sum = 0;
-        while (difference.MoveNext()) {
-            sum += difference.Current();
-        }
-        offset = sum / pairs;
-
-        if (pairs > 1) {
-            double squares = 0;
-            difference.Reset();
-            while (difference.MoveNext()) {
-                squares += (offset - difference.Current()) * (offset - difference.Current());
-            }
-            deviation = std::sqrt(squares / (pairs - 1));
-
-            if (deviation * SecsPerDay <= 1.0) {
-                calibration.SetColCount(CalibrationColumns);
-            } else {
-                calibration.SetColCount(CalibrationColumnsWithMarks);
-                difference.Reset();
-                for (const int pairRow : pairRows) {
-                    difference.MoveNext();
-                    calibration.SetCells(MarksColumn, pairRow,
-                        CalibrationMark(difference.Current(), offset, deviation));
-                }
-                const QString warning = QStringLiteral(
-                    "При калибровке, вероятно, была допущена ошибка, поскольку погрешность "
-                    "калибровки велика (%1 сек).\r\nРекомендуется вернуться на страницу "
-                    "калибровки и проверить отмеченные значения.");
-                MessageBoxInformation(warning.arg(QString::fromStdString(
-                    FormatFixed(deviation * SecsPerDay, 3, decimalSeparator))));
-            }
-        }
+    const std::optional<TCalibration> calibration
+        = Calibrate(*ui->sgTimerCalibration, decimalSeparator);
+    if (!calibration) {
+        AddSummaryRow(row, "", "", "Нет калибровки", "", "");
+        return;
     }
 
     const TDateTime today = Date();
     TTimeList times;
-    for (int r = 1; r < readings.RowCount(); ++r) {
-        const QString reading = readings.Cells(0, r);
-        if (!reading.isEmpty()) {
-            times.Add(ReadStopwatchReading(reading));
-        }
-    }
-    times.Sort();
-
+    ReadReadings(*ui->sgTimerResults, times);
     // A run may be appending occultations meanwhile.
     const std::unique_ptr<TEventQueue> events = EventQueue->Copy();
-
-    TDateTime base = today + offset;
-    if (times.Count() > 0) {
-        base += DaysToOccultations(base + times.Item(0), *events);
-    }
-
-    {
-        TEventQueueEnumerator event(*events);
-        TTimeListEnumerator reading(times);
-        event.MoveNext();
-        reading.MoveNext();
-        MatchFixations(
-            event, reading,
-            [](TDateTime timeOfDay) { return FormatClockTime(timeOfDay, TwoDigits); },
-            [base](TDateTime timeOfDay) { return base + timeOfDay; }, addRow, row, TwoDigits);
-    }
+    MatchReadings(
+        *events, times, ReadingsBase(today, calibration->FOffset, times, *events), addRow, row);
 
     AddStatisticsRow([&summary] { return summary.RowCount(); },
         [&summary](int col, int r) { return summary.Cells(col, r).toStdString(); }, addRow, row,
         decimalSeparator);
-
     AddSummaryRow(
-        row, "СКО калибр", FormatFixed(deviation * SecsPerDay, 3, decimalSeparator), "", "", "");
+        row, "СКО калибр", DeviationText(calibration->FDeviation, decimalSeparator), "", "", "");
 }
 
 void TMainForm::TabSheet6Show()
