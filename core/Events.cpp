@@ -75,8 +75,7 @@ template<class TSlots> void TLockedList<TSlots>::Clear()
 }
 
 template<class TSlots>
-void TLockedList<TSlots>::Sort()
-    requires std::floating_point<typename TSlots::TSlot>
+void TLockedList<TSlots>::Sort() requires std::floating_point<typename TSlots::TSlot>
 {
     // Exchange sort: every pair once, equal values never swapped. The lists sorted here are a
     // few hundred readings at most.

@@ -80,8 +80,7 @@ public:
     //! Empties the list and keeps its capacity.
     void Clear();
     //! Ascending, in place. Takes no lock: only for a list that no other thread can reach.
-    void Sort()
-        requires std::floating_point<typename TSlots::TSlot>;
+    void Sort() requires std::floating_point<typename TSlots::TSlot>;
     //! A snapshot taken under the lock, for walking while a writer may append.
     std::unique_ptr<TLockedList> Copy() const;
 

@@ -85,8 +85,7 @@ public:
             cell.clear();
         emit headerDataChanged(Qt::Horizontal, col, col);
         if (FRowCount > 1)
-            emit dataChanged(
-                index(0, col), index(FRowCount - 2, col), { Qt::DisplayRole });
+            emit dataChanged(index(0, col), index(FRowCount - 2, col), { Qt::DisplayRole });
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
