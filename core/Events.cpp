@@ -31,128 +31,58 @@ TEvent::TEvent(TDateTime AStartTime, TDateTime AEndTime)
     : FStartTime(AStartTime), FEndTime(AEndTime)
 { }
 
-// ---- TEventQueue
+// ---- TLockedList
 
-TEventQueue::TEventQueue()
+template<class TSlots>
+TLockedList<TSlots>::TLockedList()
     : FItems(InitialCapacity),
       FCapacity(InitialCapacity),
       FCount(0),
       FLock(std::make_unique<TCriticalSection>())
 { }
 
-TEventQueue::~TEventQueue()
+template<class TSlots> TLockedList<TSlots>::~TLockedList()
 {
     std::lock_guard guard(*FLock);
     FItems.clear();
     FItems.shrink_to_fit();
 }
 
-void TEventQueue::Add(std::unique_ptr<TEvent> AEvent)
+template<class TSlots> void TLockedList<TSlots>::Add(TInput AItem)
 {
     std::lock_guard guard(*FLock);
     if (FCount >= FCapacity) {
         Grow();
     }
-    FItems[static_cast<size_t>(FCount)] = TRecordSlot(AEvent.release(), TRecordRelease { true });
+    FItems[static_cast<size_t>(FCount)] = TSlots::Own(std::move(AItem));
     ++FCount;
 }
 
-void TEventQueue::Grow()
+template<class TSlots> void TLockedList<TSlots>::Grow()
 {
     std::lock_guard guard(*FLock); // Add holds it already; the lock is recursive
     FCapacity *= 2;
     FItems.resize(static_cast<size_t>(FCapacity));
 }
 
-void TEventQueue::Clear()
+template<class TSlots> void TLockedList<TSlots>::Clear()
 {
     std::lock_guard guard(*FLock);
     for (int32_t i = 0; i < FCount; ++i) {
-        FItems[static_cast<size_t>(i)].reset();
+        FItems[static_cast<size_t>(i)] = {};
     }
     FCount = 0;
 }
 
-std::unique_ptr<TEventQueue> TEventQueue::Copy() const
-{
-    auto copy = std::make_unique<TEventQueue>();
-    std::lock_guard guard(*FLock);
-    copy->FCapacity = FCapacity;
-    copy->FItems.resize(static_cast<size_t>(FCapacity));
-    for (int32_t i = 0; i < FCount; ++i) {
-        copy->FItems[static_cast<size_t>(i)]
-            = TRecordSlot(FItems[static_cast<size_t>(i)].get(), TRecordRelease { false });
-    }
-    copy->FCount = FCount;
-    return copy;
-}
-
-int32_t TEventQueue::Count() const
-{
-    std::lock_guard guard(*FLock);
-    return FCount;
-}
-
-int32_t TEventQueue::Capacity() const
-{
-    std::lock_guard guard(*FLock);
-    return FCapacity;
-}
-
-TEvent *TEventQueue::Item(int32_t i) const
-{
-    std::lock_guard guard(*FLock);
-    CheckIndex(i, FCount);
-    return FItems[static_cast<size_t>(i)].get();
-}
-
-// ---- TTimeList
-
-TTimeList::TTimeList()
-    : FItems(InitialCapacity),
-      FCapacity(InitialCapacity),
-      FCount(0),
-      FLock(std::make_unique<TCriticalSection>())
-{ }
-
-TTimeList::~TTimeList()
-{
-    std::lock_guard guard(*FLock);
-    FItems.clear();
-    FItems.shrink_to_fit();
-}
-
-void TTimeList::Add(TDateTime ATime)
-{
-    std::lock_guard guard(*FLock);
-    if (FCount >= FCapacity) {
-        Grow();
-    }
-    FItems[static_cast<size_t>(FCount)] = ATime;
-    ++FCount;
-}
-
-void TTimeList::Grow()
-{
-    std::lock_guard guard(*FLock); // Add holds it already; the lock is recursive
-    FCapacity *= 2;
-    FItems.resize(static_cast<size_t>(FCapacity));
-}
-
-void TTimeList::Clear()
-{
-    std::lock_guard guard(*FLock);
-    FCount = 0;
-}
-
-void TTimeList::Sort()
+template<class TSlots>
+void TLockedList<TSlots>::Sort() requires std::floating_point<typename TSlots::TSlot>
 {
     // Exchange sort: every pair once, equal values never swapped. The lists sorted here are a
     // few hundred readings at most.
     for (int32_t i = 0; i + 1 < FCount; ++i) {
         for (int32_t j = i + 1; j < FCount; ++j) {
-            TDateTime &left = FItems[static_cast<size_t>(i)];
-            TDateTime &right = FItems[static_cast<size_t>(j)];
+            auto &left = FItems[static_cast<size_t>(i)];
+            auto &right = FItems[static_cast<size_t>(j)];
             if (left > right) {
                 std::swap(left, right);
             }
@@ -160,85 +90,70 @@ void TTimeList::Sort()
     }
 }
 
-std::unique_ptr<TTimeList> TTimeList::Copy() const
+template<class TSlots> std::unique_ptr<TLockedList<TSlots>> TLockedList<TSlots>::Copy() const
 {
-    auto copy = std::make_unique<TTimeList>();
+    auto copy = std::make_unique<TLockedList>();
     std::lock_guard guard(*FLock);
     copy->FCapacity = FCapacity;
-    copy->FItems.assign(FItems.begin(), FItems.end());
+    copy->FItems.resize(static_cast<size_t>(FCapacity));
+    for (int32_t i = 0; i < FCount; ++i) {
+        copy->FItems[static_cast<size_t>(i)] = TSlots::Refer(FItems[static_cast<size_t>(i)]);
+    }
     copy->FCount = FCount;
     return copy;
 }
 
-int32_t TTimeList::Count() const
+template<class TSlots> int32_t TLockedList<TSlots>::Count() const
 {
     std::lock_guard guard(*FLock);
     return FCount;
 }
 
-int32_t TTimeList::Capacity() const
+template<class TSlots> int32_t TLockedList<TSlots>::Capacity() const
 {
     std::lock_guard guard(*FLock);
     return FCapacity;
 }
 
-TDateTime TTimeList::Item(int32_t i) const
+template<class TSlots> auto TLockedList<TSlots>::Item(int32_t i) const -> TValue
 {
     std::lock_guard guard(*FLock);
     CheckIndex(i, FCount);
-    return FItems[static_cast<size_t>(i)];
+    return TSlots::View(FItems[static_cast<size_t>(i)]);
 }
 
 // ---- Cursors
 
-TEventQueueEnumerator::TEventQueueEnumerator(const TEventQueue &AQueue) : FQueue(AQueue), FIndex(-1)
+template<class TSlots>
+TLockedListEnumerator<TSlots>::TLockedListEnumerator(const TLockedList<TSlots> &AList)
+    : FList(AList), FIndex(-1)
 {
     Reset();
 }
 
-void TEventQueueEnumerator::Reset()
+template<class TSlots> void TLockedListEnumerator<TSlots>::Reset()
 {
     FIndex = -1;
 }
 
-bool TEventQueueEnumerator::MoveNext()
+template<class TSlots> bool TLockedListEnumerator<TSlots>::MoveNext()
 {
     Advance(FIndex);
     return IsValid();
 }
 
-bool TEventQueueEnumerator::IsValid() const
-{
-    return FIndex >= 0 && FIndex < FQueue.FCount;
-}
-
-TEvent *TEventQueueEnumerator::Current() const
-{
-    return IsValid() ? FQueue.FItems[static_cast<size_t>(FIndex)].get() : nullptr;
-}
-
-TTimeListEnumerator::TTimeListEnumerator(const TTimeList &AList) : FList(AList), FIndex(-1)
-{
-    Reset();
-}
-
-void TTimeListEnumerator::Reset()
-{
-    FIndex = -1;
-}
-
-bool TTimeListEnumerator::MoveNext()
-{
-    Advance(FIndex);
-    return IsValid();
-}
-
-bool TTimeListEnumerator::IsValid() const
+template<class TSlots> bool TLockedListEnumerator<TSlots>::IsValid() const
 {
     return FIndex >= 0 && FIndex < FList.FCount;
 }
 
-TDateTime TTimeListEnumerator::Current() const
+template<class TSlots> typename TSlots::TValue TLockedListEnumerator<TSlots>::Current() const
 {
-    return IsValid() ? FList.FItems[static_cast<size_t>(FIndex)] : 0.0;
+    return IsValid() ? TSlots::View(FList.FItems[static_cast<size_t>(FIndex)])
+                     : typename TSlots::TValue {};
 }
+
+template class TLockedList<TEventSlots>;
+template class TLockedList<TTimeSlots>;
+template class TLockedListEnumerator<TEventSlots>;
+template class TLockedListEnumerator<TTimeSlots>;

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/CriticalSection.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,35 +21,14 @@ public:
     const TDateTime FEndTime;
 };
 
-//! The occultation records in the order of appending, under the queue's own lock. The queue owns
-//! its records; a copy refers to the same records and owns none.
+//! How the queue holds its records. The queue owns them; a copy refers to the same records and
+//! owns none.
 //!
 //! Clear and the destructor release the records they drop. That is safe because the only copies
 //! live inside one computation on the user-interface thread, which is also the only thread that
 //! clears or destroys the queue: no copy is alive then.
-class TEventQueue
+struct TEventSlots
 {
-public:
-    TEventQueue();
-    ~TEventQueue();
-    TEventQueue(const TEventQueue &) = delete;
-    TEventQueue &operator=(const TEventQueue &) = delete;
-
-    void Add(std::unique_ptr<TEvent> AEvent);
-    void Clear();
-    //! A snapshot taken under the lock, for walking while a writer may append.
-    std::unique_ptr<TEventQueue> Copy() const;
-
-    int32_t Count() const;
-    int32_t Capacity() const;
-    //! The record at i, 0 <= i < Count(); throws std::out_of_range otherwise.
-    TEvent *Item(int32_t i) const;
-    //! Held by Add and Clear; a reader may hold it for a whole walk.
-    TCriticalSection &Lock() const { return *FLock; }
-
-private:
-    friend class TEventQueueEnumerator;
-
     // Deletes the record only in the queue that owns it.
     struct TRecordRelease
     {
@@ -60,79 +40,92 @@ private:
             }
         }
     };
-    using TRecordSlot = std::unique_ptr<TEvent, TRecordRelease>;
+    using TSlot = std::unique_ptr<TEvent, TRecordRelease>;
+    using TInput = std::unique_ptr<TEvent>;
+    using TValue = TEvent *;
 
-    void Grow();
-
-    std::vector<TRecordSlot> FItems; // always FCapacity slots; 0 to FCount - 1 are in use
-    int32_t FCapacity;
-    int32_t FCount;
-    std::unique_ptr<TCriticalSection> FLock;
+    static TSlot Own(TInput AEvent) { return TSlot(AEvent.release(), TRecordRelease { true }); }
+    static TSlot Refer(const TSlot &ASlot) { return TSlot(ASlot.get(), TRecordRelease { false }); }
+    static TValue View(const TSlot &ASlot) { return ASlot.get(); }
 };
 
-//! Moments in the order of appending, under the list's own lock; Sort orders them ascending.
-class TTimeList
+//! How the time list holds its moments: as plain values.
+struct TTimeSlots
+{
+    using TSlot = TDateTime;
+    using TInput = TDateTime;
+    using TValue = TDateTime;
+
+    static TSlot Own(TInput ATime) { return ATime; }
+    static TSlot Refer(const TSlot &ASlot) { return ASlot; }
+    static TValue View(const TSlot &ASlot) { return ASlot; }
+};
+
+template<class TSlots> class TLockedListEnumerator;
+
+//! Elements in the order of appending, under the list's own lock; TSlots says how a slot holds
+//! an element (TEventSlots, TTimeSlots).
+template<class TSlots> class TLockedList
 {
 public:
-    TTimeList();
-    ~TTimeList();
-    TTimeList(const TTimeList &) = delete;
-    TTimeList &operator=(const TTimeList &) = delete;
+    using TInput = typename TSlots::TInput;
+    using TValue = typename TSlots::TValue;
 
-    void Add(TDateTime ATime);
+    TLockedList();
+    ~TLockedList();
+    TLockedList(const TLockedList &) = delete;
+    TLockedList &operator=(const TLockedList &) = delete;
+
+    void Add(TInput AItem);
+    //! Empties the list and keeps its capacity.
     void Clear();
     //! Ascending, in place. Takes no lock: only for a list that no other thread can reach.
-    void Sort();
+    void Sort() requires std::floating_point<typename TSlots::TSlot>;
     //! A snapshot taken under the lock, for walking while a writer may append.
-    std::unique_ptr<TTimeList> Copy() const;
+    std::unique_ptr<TLockedList> Copy() const;
 
     int32_t Count() const;
     int32_t Capacity() const;
-    //! The moment at i, 0 <= i < Count(); throws std::out_of_range otherwise.
-    TDateTime Item(int32_t i) const;
+    //! The element at i, 0 <= i < Count(); throws std::out_of_range otherwise.
+    TValue Item(int32_t i) const;
+    //! Held by Add and Clear; a reader may hold it for a whole walk.
     TCriticalSection &Lock() const { return *FLock; }
 
 private:
-    friend class TTimeListEnumerator;
+    friend class TLockedListEnumerator<TSlots>;
 
     void Grow();
 
-    std::vector<TDateTime> FItems; // always FCapacity slots; 0 to FCount - 1 are in use
+    std::vector<typename TSlots::TSlot> FItems; // always FCapacity slots; 0 to FCount - 1 in use
     int32_t FCapacity;
     int32_t FCount;
     std::unique_ptr<TCriticalSection> FLock;
 };
 
-//! Walks a queue from before its first record. Takes no lock: walk a copy, or hold the lock.
-class TEventQueueEnumerator
+//! Walks a list from before its first element. Takes no lock: walk a copy, or hold the lock.
+template<class TSlots> class TLockedListEnumerator
 {
 public:
-    explicit TEventQueueEnumerator(const TEventQueue &AQueue);
+    explicit TLockedListEnumerator(const TLockedList<TSlots> &AList);
 
     void Reset();
     bool MoveNext();
     bool IsValid() const;
-    //! The current record, or nullptr before the first and past the last.
-    TEvent *Current() const;
+    //! The current element, or nullptr (a record) or 0.0 (a moment) before the first and past
+    //! the last.
+    typename TSlots::TValue Current() const;
 
 private:
-    const TEventQueue &FQueue;
+    const TLockedList<TSlots> &FList;
     int32_t FIndex;
 };
 
-//! Walks a time list from before its first moment. Takes no lock: walk a copy, or hold the lock.
-class TTimeListEnumerator
-{
-public:
-    explicit TTimeListEnumerator(const TTimeList &AList);
+extern template class TLockedList<TEventSlots>;
+extern template class TLockedList<TTimeSlots>;
+extern template class TLockedListEnumerator<TEventSlots>;
+extern template class TLockedListEnumerator<TTimeSlots>;
 
-    void Reset();
-    bool MoveNext();
-    bool IsValid() const;
-    //! The current moment, or 0.0 before the first and past the last.
-    TDateTime Current() const;
-
-private:
-    const TTimeList &FList;
-    int32_t FIndex;
-};
+using TEventQueue = TLockedList<TEventSlots>;
+using TTimeList = TLockedList<TTimeSlots>;
+using TEventQueueEnumerator = TLockedListEnumerator<TEventSlots>;
+using TTimeListEnumerator = TLockedListEnumerator<TTimeSlots>;

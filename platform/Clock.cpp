@@ -160,6 +160,20 @@ void DecodeDate(TDateTime moment, uint16_t &year, uint16_t &month, uint16_t &day
     day = static_cast<uint16_t>(d);
 }
 
+std::string ClockText(const TSystemTime &time, const TTwoDigits &twoDigits)
+{
+    std::string text;
+    text.reserve(11);
+    text += twoDigits[time.wHour];
+    text += ':';
+    text += twoDigits[time.wMinute];
+    text += ':';
+    text += twoDigits[time.wSecond];
+    text += '.';
+    text += twoDigits[time.wMilliseconds / 10];
+    return text;
+}
+
 TSystemTime GetLocalTime()
 {
     const TDateTime now = Now();

@@ -2,8 +2,11 @@
 // The program's one source of time. Everything that reads the clock or sleeps goes through here,
 // so that tests can put a virtual clock in place of the real one.
 
+#include "platform/TextConv.h"
+
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 //! A moment: days since 1899-12-30 00:00 local time; one second is 1/86400.
@@ -91,6 +94,10 @@ void Sleep(uint32_t milliseconds);
 void DecodeTime(
     TDateTime moment, uint16_t &hour, uint16_t &minute, uint16_t &second, uint16_t &millisecond);
 void DecodeDate(TDateTime moment, uint16_t &year, uint16_t &month, uint16_t &day);
+
+//! The clock text HH:MM:SS.cc of the time of day, as in 09:05:07.42, joined from the caller's
+//! table: the hundredths are the milliseconds divided by 10, truncated. The date is ignored.
+std::string ClockText(const TSystemTime &time, const TTwoDigits &twoDigits);
 
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);

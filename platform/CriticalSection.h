@@ -2,18 +2,13 @@
 
 #include <mutex>
 
-//! A lock that the thread holding it may take again; every Acquire is matched by one Release.
+//! A lock that the thread holding it may take again; every lock is matched by one unlock.
+//! BasicLockable, so that std::lock_guard and std::scoped_lock work on it.
 class TCriticalSection
 {
 public:
-    void Acquire() { FMutex.lock(); }
-    void Release() { FMutex.unlock(); }
-    void Enter() { Acquire(); }
-    void Leave() { Release(); }
-
-    // BasicLockable, so that std::lock_guard and std::scoped_lock work on it.
-    void lock() { Acquire(); }
-    void unlock() { Release(); }
+    void lock() { FMutex.lock(); }
+    void unlock() { FMutex.unlock(); }
 
 private:
     std::recursive_mutex FMutex;

@@ -76,10 +76,6 @@ public:
     void Unlock() const { FLock.unlock(); }
     //! Locks when no other thread holds the lock, and tells whether it did.
     bool TryLock() const { return FLock.try_lock(); }
-    // Lockable, for std::lock_guard and std::unique_lock.
-    void lock() const { Lock(); }
-    void unlock() const { Unlock(); }
-    bool try_lock() const { return TryLock(); }
 
     //! The colour at (x, y), or clInvalidPixel outside the bitmap.
     TColor Pixels(int32_t x, int32_t y) const;

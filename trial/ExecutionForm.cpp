@@ -24,34 +24,11 @@ quint16 VirtualKeyOf(int qtKey)
         return VirtualKey::Escape;
     case Qt::Key_Space:
         return VirtualKey::Space;
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
+    case Qt::Key_F4:
+        return VirtualKey::F4;
     default:
-        break;
+        return VirtualKey::None;
     }
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-        return static_cast<quint16>(qtKey); // '0'..'9'
-    }
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
-        return static_cast<quint16>(qtKey); // 'A'..'Z'
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
-        return static_cast<quint16>(0x70 + (qtKey - Qt::Key_F1));
-    }
-    return VirtualKey::None;
 }
 
 TExecution::TExecution(QWidget *AOwner, THandle APipeWrite)

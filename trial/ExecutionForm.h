@@ -22,7 +22,7 @@ inline constexpr uint8_t ComKeyFixation = 1; //!< the serial-port button; nothin
 inline constexpr uint8_t Stop = 255;
 } // namespace PipeByte
 
-//! The 16-bit key codes that FormKeyDown gets; 0 means the key has been consumed.
+//! The 16-bit key codes of the keys FormKeyDown handles; 0 means the key has been consumed.
 namespace VirtualKey {
 inline constexpr quint16 None = 0;
 inline constexpr quint16 Escape = 0x1B;
@@ -30,7 +30,7 @@ inline constexpr quint16 Space = 0x20;
 inline constexpr quint16 F4 = 0x73;
 } // namespace VirtualKey
 
-//! The key code of a Qt key, or VirtualKey::None for a key that has none here.
+//! The key code of a Qt key, or VirtualKey::None for a key that FormKeyDown leaves alone.
 quint16 VirtualKeyOf(int qtKey);
 
 //! The full-screen trial window: shows the scenes on Image1 and turns Space and Esc into bytes on

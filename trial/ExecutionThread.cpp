@@ -167,8 +167,5 @@ void TExecutionThread::DoLog()
 
 std::string TExecutionThread::TimeStamp()
 {
-    const TSystemTime now = GetLocalTime();
-    return FormatText("%s:%s:%s.%s",
-        { TwoDigits[now.wHour], TwoDigits[now.wMinute], TwoDigits[now.wSecond],
-            TwoDigits[now.wMilliseconds / 10] });
+    return ClockText(GetLocalTime(), TwoDigits);
 }

@@ -52,16 +52,7 @@ void TWSampleTimer::FormCreate()
 
 void TWSampleTimer::Timer1Timer()
 {
-    const TSystemTime now = GetLocalTime();
-    std::string text;
-    text.reserve(11);
-    text += TwoDigits[now.wHour];
-    text += ':';
-    text += TwoDigits[now.wMinute];
-    text += ':';
-    text += TwoDigits[now.wSecond];
-    text += '.';
-    text += TwoDigits[now.wMilliseconds / 10];
+    const std::string text = ClockText(GetLocalTime(), TwoDigits);
     // A tick comes every millisecond; repaint only when the hundredths move on.
     const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     if (ui->Label1->text() != shown) {

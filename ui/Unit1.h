@@ -73,8 +73,8 @@ public:
     void ShowKeyboardResults();
     void ShowComKeyResults();
     void ResetEventsClick();
-    void sgKeyboardContextPopup(const QPoint &mousePos, bool &handled);
-    void sgTimerSummaryContextPopup(const QPoint &mousePos, bool &handled);
+    void sgKeyboardContextPopup(const QPoint &mousePos);
+    void sgTimerSummaryContextPopup(const QPoint &mousePos);
     void mnuCalcKbdExcludeClick();
     void mnuCalcKbdIncludeClick();
     void mnuCalcTrmCalcTrmExcludeClick();
@@ -89,8 +89,8 @@ public:
     void meTimerSysTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift);
     void meTimeFixTimeKeyDown(int &Key, Qt::KeyboardModifiers Shift);
     void meTimerResultKeyPress(QChar &Key);
-    void sgTimerCalibrationContextPopup(const QPoint &mousePos, bool &handled);
-    void sgTimerResultsContextPopup(const QPoint &mousePos, bool &handled);
+    void sgTimerCalibrationContextPopup(const QPoint &mousePos);
+    void sgTimerResultsContextPopup(const QPoint &mousePos);
     void N1Click();
     void N2Click();
     void J1Click();

@@ -79,21 +79,9 @@ TMeanAndDeviation MeanAndDeviation(const TListOfDouble &values)
 
 std::string FormatClockTime(TDateTime moment, const TTwoDigits &twoDigits)
 {
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t millisecond = 0;
-    DecodeTime(moment, hour, minute, second, millisecond);
-    std::string text;
-    text.reserve(11);
-    text += TwoDigitsOf(twoDigits, hour);
-    text += ':';
-    text += TwoDigitsOf(twoDigits, minute);
-    text += ':';
-    text += TwoDigitsOf(twoDigits, second);
-    text += '.';
-    text += TwoDigitsOf(twoDigits, millisecond / 10);
-    return text;
+    TSystemTime time;
+    DecodeTime(moment, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    return ClockText(time, twoDigits);
 }
 
 std::string FormatTimeDiff(double differenceInDays, const TTwoDigits &twoDigits)

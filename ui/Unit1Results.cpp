@@ -164,13 +164,13 @@ void TMainForm::SetExclusionMark(TStringGrid &grid, const QAction &item, const Q
     grid.SetCells(MarkColumn, item.data().toInt(), mark);
 }
 
-void TMainForm::sgKeyboardContextPopup(const QPoint &mousePos, bool &)
+void TMainForm::sgKeyboardContextPopup(const QPoint &mousePos)
 {
     PopupResultMenu(
         *ui->sgKeyboard, *menuKbdResult, *mnuCalcKbdExclude, *mnuCalcKbdInclude, mousePos);
 }
 
-void TMainForm::sgTimerSummaryContextPopup(const QPoint &mousePos, bool &)
+void TMainForm::sgTimerSummaryContextPopup(const QPoint &mousePos)
 {
     PopupResultMenu(*ui->sgTimerSummary, *menuTimerResult, *mnuCalcTrmCalcTrmExclude,
         *mnuCalcTrmCalcTrmInclude, mousePos);

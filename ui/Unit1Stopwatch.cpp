@@ -397,12 +397,12 @@ void TMainForm::meTimerResultKeyPress(QChar &Key)
     Key = QChar();
 }
 
-void TMainForm::sgTimerCalibrationContextPopup(const QPoint &mousePos, bool &)
+void TMainForm::sgTimerCalibrationContextPopup(const QPoint &mousePos)
 {
     OpenRowMenu(*ui->sgTimerCalibration, *menuTimerCalibrationManipulator, mousePos, true);
 }
 
-void TMainForm::sgTimerResultsContextPopup(const QPoint &mousePos, bool &)
+void TMainForm::sgTimerResultsContextPopup(const QPoint &mousePos)
 {
     OpenRowMenu(*ui->sgTimerResults, *menuTimerResultManipulator, mousePos, false);
 }

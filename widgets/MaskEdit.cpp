@@ -5,59 +5,18 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr QChar Escape = QLatin1Char('\\');
+// The masks of the forms. Each saves its separators and shows '0' in an empty position.
+constexpr std::array<QStringView, 2> TimeMasks = { u"99:99:99.999;1;0", u"99:99:99.99;1;0" };
+constexpr QChar DigitMark = u'9';
+constexpr QChar Blank = u'0';
 
-// Qt's input-mask character for each input character of the classic mask syntax.
-char QtKindOf(QChar c)
+bool IsDigit(QChar c)
 {
-    switch (c.unicode()) {
-    case '0':
-        return '9';
-    case '9':
-        return '0';
-    case '#':
-        return '#';
-    case 'L':
-        return 'A';
-    case 'l':
-        return 'a';
-    case 'A':
-        return 'N';
-    case 'a':
-        return 'n';
-    case 'C':
-        return 'X';
-    case 'c':
-        return 'x';
-    default:
-        return 0;
-    }
-}
-
-bool IsQtMaskSpecial(QChar c)
-{
-    return QStringView(u"AaNnXx90DdHhBb#><![]{}\\;").contains(c);
-}
-
-// The mask fields split at the semicolons that no backslash escapes; the escapes stay in place.
-QStringList SplitMaskFields(const QString &mask)
-{
-    QStringList fields(QString {});
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask[i];
-        if (c == Escape && i + 1 < mask.size()) {
-            fields.back() += c;
-            fields.back() += mask[++i];
-        } else if (c == QLatin1Char(';') && fields.size() < 3) {
-            fields << QString();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
+    return c >= u'0' && c <= u'9';
 }
 
 // The key that types the character, so that a replaced character is handled like a typed one.
@@ -88,84 +47,25 @@ TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent)
 void TMaskEdit::SetEditMask(const QString &mask)
 {
     FEditMask = mask;
-    const QStringList fields = SplitMaskFields(mask);
-    FSaveLiterals = fields.size() < 2 || fields[1] != QLatin1String("0");
-    FBlank = fields.size() > 2 && !fields[2].isEmpty() ? fields[2][0] : QLatin1Char('_');
-
-    FPositions.clear();
-    const QString &body = fields[0];
-    char caseMode = 0;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        TMaskPosition position;
-        if (c == QLatin1Char('!')) {
-            continue; // trimming of leading blanks: Text() keeps every position
-        } else if (c == QLatin1Char('>')) {
-            caseMode = '>';
-            continue;
-        } else if (c == QLatin1Char('<')) {
-            const bool off = i + 1 < body.size() && body[i + 1] == QLatin1Char('>');
-            caseMode = off ? 0 : '<';
-            i += off ? 1 : 0;
-            continue;
-        } else if (c == Escape && i + 1 < body.size()) {
-            position.Literal = body[++i];
-        } else if (c == QLatin1Char('_')) {
-            position.Literal = QLatin1Char(' ');
-        } else if (const char kind = QtKindOf(c)) {
-            position.Kind = kind;
-            position.Case = caseMode;
-        } else {
-            position.Literal = c;
-        }
-        FPositions.push_back(position);
-    }
-
-    if (FPositions.empty()) {
-        setInputMask(QString());
-        return;
-    }
-    QString qtMask;
-    char qtCase = 0;
-    for (const TMaskPosition &position : FPositions) {
-        if (position.Kind == 0) {
-            if (IsQtMaskSpecial(position.Literal))
-                qtMask += Escape;
-            qtMask += position.Literal;
-            continue;
-        }
-        if (position.Case != qtCase) {
-            qtMask += QLatin1Char(position.Case ? position.Case : '!');
-            qtCase = position.Case;
-        }
-        qtMask += QLatin1Char(position.Kind);
-    }
-    setInputMask(qtMask + QLatin1Char(';') + FBlank);
+    const bool known = std::find(TimeMasks.begin(), TimeMasks.end(), mask) != TimeMasks.end();
+    FLayout = known ? mask.section(u';', 0, 0) : QString();
+    // Qt's '0' is the optional digit; its blank character follows the semicolon.
+    setInputMask(known ? QString(FLayout).replace(DigitMark, u'0') + u';' + Blank : QString());
 }
 
 QString TMaskEdit::Text() const
 {
-    if (FPositions.empty())
-        return text();
-    const QString shown = displayText();
-    QString result;
-    result.reserve(shown.size());
-    for (size_t i = 0; i < FPositions.size(); ++i) {
-        const TMaskPosition &position = FPositions[i];
-        if (position.Kind == 0) {
-            if (FSaveLiterals)
-                result += position.Literal;
-            continue;
-        }
-        const QChar c = static_cast<qsizetype>(i) < shown.size() ? shown[i] : FBlank;
-        result += c == FBlank ? QLatin1Char(' ') : c;
+    QString result = displayText();
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (IsDigitPosition(i) && result[i] == Blank)
+            result[i] = u' ';
     }
     return result;
 }
 
 void TMaskEdit::SetText(const QString &text)
 {
-    const QString shown = FPositions.empty() ? text : Fit(text);
+    const QString shown = FLayout.isEmpty() ? text : Fit(text);
     if (shown == displayText())
         return;
     // An assigned text puts the caret at the start before Change is raised: typing after an
@@ -258,53 +158,17 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
     event->setAccepted(replaced.isAccepted());
 }
 
-bool TMaskEdit::Admits(const TMaskPosition &position, QChar c) const
+bool TMaskEdit::IsDigitPosition(qsizetype i) const
 {
-    switch (position.Kind) {
-    case '9':
-    case '0':
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    case '#':
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')
-            || c == QLatin1Char('-');
-    case 'A':
-    case 'a':
-        return c.isLetter();
-    case 'N':
-    case 'n':
-        return c.isLetterOrNumber();
-    case 'X':
-    case 'x':
-        return c.isPrint() && !c.isSpace();
-    default:
-        return false;
-    }
+    return i < FLayout.size() && FLayout[i] == DigitMark;
 }
 
 QString TMaskEdit::Fit(const QString &text) const
 {
-    QString shown;
-    shown.reserve(static_cast<qsizetype>(FPositions.size()));
-    qsizetype next = 0; // without saved literals the text holds the input characters only
-    for (size_t i = 0; i < FPositions.size(); ++i) {
-        const TMaskPosition &position = FPositions[i];
-        const qsizetype from = FSaveLiterals ? static_cast<qsizetype>(i) : next;
-        if (position.Kind == 0) {
-            shown += position.Literal;
-            next += FSaveLiterals ? 1 : 0;
-            continue;
-        }
-        ++next;
-        QChar c = from < text.size() ? text[from] : QChar();
-        if (c.isNull() || !Admits(position, c)) {
-            shown += FBlank;
-            continue;
-        }
-        if (position.Case == '>')
-            c = c.toUpper();
-        else if (position.Case == '<')
-            c = c.toLower();
-        shown += c;
+    QString shown = FLayout;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (IsDigitPosition(i))
+            shown[i] = i < text.size() && IsDigit(text[i]) ? text[i] : Blank;
     }
     return shown;
 }
@@ -333,12 +197,12 @@ void TMaskEdit::HandleKey(QKeyEvent *event)
     // A character typed over the same character changes nothing visible, yet it is an edit.
     const QString typed = event->text();
     const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (FChanges != changes || FPositions.empty() || isReadOnly() || typed.size() != 1
+    if (FChanges != changes || FLayout.isEmpty() || isReadOnly() || typed.size() != 1
         || !typed[0].isPrint() || (event->modifiers() & commands) || displayText() != before)
         return;
-    while (at < static_cast<qsizetype>(FPositions.size()) && FPositions[at].Kind == 0)
+    while (at < FLayout.size() && !IsDigitPosition(at))
         ++at;
-    if (at < static_cast<qsizetype>(FPositions.size()) && Admits(FPositions[at], typed[0])) {
+    if (at < FLayout.size() && IsDigit(typed[0])) {
         ++FChanges;
         emit Change();
     }

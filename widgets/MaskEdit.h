@@ -2,18 +2,13 @@
 
 #include <QLineEdit>
 
-#include <vector>
-
-//! A line edit driven by an edit mask in the classic three-field form "mask;save;blank", as in
-//! "99:99:99.999;1;0": '9' an optional digit, '0' a required digit, 'L'/'l' a letter, 'A'/'a' a
-//! letter or digit, 'C'/'c' any character, '#' a digit or sign (upper case: required), '>' '<'
-//! and "<>" case conversion, '\' a literal next character, ':' and '/' separators; any other
-//! character stands for itself. The second field '0' leaves the literals out of Text(); the third
-//! is the blank character shown in empty positions.
+//! A line edit with one of the two time masks of the forms, "99:99:99.999;1;0" or
+//! "99:99:99.99;1;0": every '9' an optional digit, the separators kept in the text, '0' the
+//! blank character shown in empty positions. Any other mask leaves the edit unmasked.
 //!
-//! Qt's input masks read '9' as required and drop blanks from text(), so the mask is translated
-//! and Text() is built from what the edit shows: full mask length, empty positions as spaces.
-//! With '0' as the blank character a typed zero cannot be told from an empty position.
+//! Qt's input masks read '9' as required and drop blanks from text(), so the mask is given to Qt
+//! with '0' digits and Text() is built from what the edit shows: full mask length, empty
+//! positions as spaces. A typed zero cannot be told from an empty position.
 class TMaskEdit : public QLineEdit
 {
     Q_OBJECT
@@ -26,12 +21,11 @@ public:
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString &mask);
 
-    //! What the edit shows, empty positions as spaces (literals included when the mask saves
-    //! them).
+    //! What the edit shows, empty digit positions as spaces.
     QString Text() const;
-    //! Fits the text to the mask position by position: a character that the position admits is
-    //! kept, any other leaves the position empty. When what the edit shows changes, puts the
-    //! caret at the start and then raises Change, before it returns.
+    //! Fits the text to the mask position by position: a digit in a digit position is kept,
+    //! anything else leaves the position empty, and the separators stay. When what the edit
+    //! shows changes, puts the caret at the start and then raises Change, before it returns.
     void SetText(const QString &text);
 
     //! The start of the selection, or the caret when nothing is selected.
@@ -62,22 +56,13 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    struct TMaskPosition
-    {
-        QChar Literal; // the character of a literal position
-        char Kind = 0; // the Qt mask character of an input position, 0 for a literal
-        char Case = 0; // '>' upper, '<' lower, 0 as typed
-    };
-
-    bool Admits(const TMaskPosition &position, QChar c) const;
+    bool IsDigitPosition(qsizetype i) const;
     QString Fit(const QString &text) const;
     void ReportDisplay();
     void HandleKey(QKeyEvent *event);
 
     QString FEditMask;
-    std::vector<TMaskPosition> FPositions; // empty without a mask
-    bool FSaveLiterals = true;
-    QChar FBlank = QLatin1Char('_');
+    QString FLayout; // the mask's first field, as in "99:99:99.999"; empty without a mask
     QString FShown; // what the last Change reported
     quint64 FChanges = 0;
     bool FAssigning = false; // Change waits until SetText has placed the caret

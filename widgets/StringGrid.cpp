@@ -75,7 +75,7 @@ public:
             emit headerDataChanged(Qt::Horizontal, col, col);
         } else {
             const QModelIndex changed = index(row - 1, col);
-            emit dataChanged(changed, changed, { Qt::DisplayRole, Qt::EditRole });
+            emit dataChanged(changed, changed, { Qt::DisplayRole });
         }
     }
 
@@ -85,11 +85,8 @@ public:
             cell.clear();
         emit headerDataChanged(Qt::Horizontal, col, col);
         if (FRowCount > 1)
-            emit dataChanged(
-                index(0, col), index(FRowCount - 2, col), { Qt::DisplayRole, Qt::EditRole });
+            emit dataChanged(index(0, col), index(FRowCount - 2, col), { Qt::DisplayRole });
     }
-
-    void SetEditable(bool editable) { FEditable = editable; }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -103,7 +100,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid() || role != Qt::DisplayRole)
             return {};
         return Cell(index.column(), index.row() + 1);
     }
@@ -120,25 +117,13 @@ public:
     {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (FEditable)
-            result |= Qt::ItemIsEditable;
-        return result;
-    }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (!FEditable || !index.isValid() || role != Qt::EditRole)
-            return false;
-        SetCell(index.column(), index.row() + 1, value.toString());
-        return true;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
 private:
     int FColCount = 5;
     int FRowCount = 5;
     std::vector<std::vector<QString>> FColumns;
-    bool FEditable = false;
 };
 
 TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), FModel(new TStringGridModel(this))
@@ -330,12 +315,6 @@ void TStringGrid::SetColSizing(bool colSizing)
         colSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-void TStringGrid::SetEditing(bool editing)
-{
-    FEditing = editing;
-    FModel->SetEditable(editing);
-}
-
 void TStringGrid::mousePressEvent(QMouseEvent *event)
 {
     // Any button focuses the grid; only the left one moves the current cell, so a right-click
@@ -373,13 +352,9 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The first press of a double click has already selected the cell.
+    // The first press of a double click has already selected the cell; Qt's view would press
+    // again.
     event->accept();
-    if (FEditing && event->button() == Qt::LeftButton) {
-        const QModelIndex hit = indexAt(event->position().toPoint());
-        if (hit.isValid() && hit == currentIndex())
-            edit(hit);
-    }
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)
@@ -387,11 +362,6 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool control = modifiers & Qt::ControlModifier;
     const bool extend = modifiers & Qt::ShiftModifier;
-    if (FEditing && event->key() == Qt::Key_F2 && currentIndex().isValid()) {
-        edit(currentIndex());
-        event->accept();
-        return;
-    }
     int col = FCol;
     int row = FRow;
     switch (event->key()) {
@@ -453,8 +423,7 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent *event)
     const QPoint point = event->reason() == QContextMenuEvent::Keyboard
         ? QPoint(-1, -1)
         : mapFromGlobal(event->globalPos());
-    bool handled = false;
-    emit ContextPopup(point, handled);
+    emit ContextPopup(point);
     event->accept();
 }
 

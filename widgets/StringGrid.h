@@ -26,7 +26,6 @@ class TStringGrid : public QTableView
     Q_PROPERTY(QString ColWidthsText READ ColWidthsText WRITE SetColWidthsText)
     Q_PROPERTY(bool RowSelect READ RowSelect WRITE SetRowSelect)
     Q_PROPERTY(bool ColSizing READ ColSizing WRITE SetColSizing)
-    Q_PROPERTY(bool Editing READ Editing WRITE SetEditing)
 
 public:
     static constexpr int DefaultColWidth = 64;
@@ -73,9 +72,6 @@ public:
     //! Lets the user drag column widths in the title row.
     bool ColSizing() const;
     void SetColSizing(bool colSizing);
-    //! In-place editing with F2 or a double click (this program leaves it off).
-    bool Editing() const { return FEditing; }
-    void SetEditing(bool editing);
 
 signals:
     //! Raised before the current cell moves, while Col() and Row() still give the old cell.
@@ -83,7 +79,7 @@ signals:
     void SelectCell(int ACol, int ARow, bool &CanSelect);
     //! A context-menu request: a mouse one brings its client point, one from the keyboard
     //! brings (-1, -1). The grid opens no menu itself.
-    void ContextPopup(const QPoint &mousePos, bool &handled);
+    void ContextPopup(const QPoint &mousePos);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -113,7 +109,6 @@ private:
     int FDefaultRowHeight = 24;
     std::vector<int> FColWidths;
     bool FRowSelect = false;
-    bool FEditing = false;
     bool FDragSelecting = false;
     bool FApplyingWidths = false;
 };

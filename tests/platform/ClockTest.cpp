@@ -40,6 +40,38 @@ INSTANTIATE_TEST_SUITE_P(Clock, DecodeTimeTest,
         DecodeCase { "DateIsIgnored", 12345.0 + EncodeTime(9, 5, 7, 420), 9, 5, 7, 420 }),
     [](const testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
 
+// The one clock text of the result rows, the clock window and the protocol stamps.
+TEST(Clock, ClockTextTruncatesTheMillisecondsToHundredths)
+{
+    TTwoDigits twoDigits;
+    FillTwoDigits(twoDigits);
+    struct TCase
+    {
+        TSystemTime Time;
+        const char *Text;
+    };
+    const auto at = [](uint16_t h, uint16_t m, uint16_t s, uint16_t ms) {
+        TSystemTime time;
+        time.wYear = 2024;
+        time.wHour = h;
+        time.wMinute = m;
+        time.wSecond = s;
+        time.wMilliseconds = ms;
+        return time;
+    };
+    const TCase cases[] = {
+        { at(0, 0, 0, 0), "00:00:00.00" },
+        { at(0, 0, 0, 9), "00:00:00.00" },
+        { at(9, 5, 7, 420), "09:05:07.42" },
+        { at(12, 3, 41, 279), "12:03:41.27" },
+        { at(23, 59, 59, 995), "23:59:59.99" },
+        { at(23, 59, 59, 999), "23:59:59.99" },
+    };
+    for (const TCase &c : cases) {
+        EXPECT_EQ(ClockText(c.Time, twoDigits), c.Text);
+    }
+}
+
 TEST(Clock, DatesCountDaysFrom18991230)
 {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);

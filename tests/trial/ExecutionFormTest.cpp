@@ -126,12 +126,15 @@ TEST_P(ExecutionFormKeyTest, KeyDownSendsItsByteAndConsumesTheKey)
     EXPECT_EQ(PressKey(c.key, c.modifiers), c.consumed);
     EXPECT_EQ(Written(), c.sent);
 
+    // The handler called directly; a key without a code of its own stands for any other key.
+    constexpr quint16 OtherKey = 0x41;
     quint16 code = VirtualKeyOf(c.key);
-    if (code != VirtualKey::None) {
-        FForm->FormKeyDown(code, c.modifiers);
-        EXPECT_EQ(code == VirtualKey::None, c.consumed);
-        EXPECT_EQ(Written(), c.sent);
+    if (code == VirtualKey::None) {
+        code = OtherKey;
     }
+    FForm->FormKeyDown(code, c.modifiers);
+    EXPECT_EQ(code == VirtualKey::None, c.consumed);
+    EXPECT_EQ(Written(), c.sent);
 }
 
 const Qt::KeyboardModifiers None = Qt::NoModifier;

@@ -99,7 +99,7 @@ TEST_F(StopwatchGridsTest, HaveTheirLayoutAtCreation)
         EXPECT_EQ(grid->RowCount(), 5);
         EXPECT_EQ(grid->DefaultRowHeight(), 18);
         EXPECT_TRUE(grid->RowSelect());
-        EXPECT_FALSE(grid->Editing());
+        EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
         EXPECT_EQ(grid->Row(), 1);
     }
     for (TMaskEdit *edit : { Form().meTimerSysTime, Form().meTimeFixTime, Form().meTimerResult }) {

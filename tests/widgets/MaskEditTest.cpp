@@ -126,9 +126,7 @@ TEST(MaskEdit, SetTextFitsTheTextPositionByPosition)
         { ClockMask, "Системное время", "00:00:00.000", BlankClock },
         { ClockMask, "23:59:59.9991234", "23:59:59.999", "23:59:59.999" },
         { StopwatchMask, "00:12:03.47", "00:12:03.47", "  :12: 3.47" },
-        // Literals not saved: the text holds only what the input positions hold.
-        { "99:99;0;_", "1234", "12:34", "1234" },
-        { ">LL-00;1;_", "ab-12", "AB-12", "AB-12" },
+        { StopwatchMask, "١٢:34:56.78", "00:34:56.78", "  :34:56.78" }, // digits of 0-9 only
     };
     for (const TCase &c : cases) {
         TMaskEdit edit;
@@ -137,6 +135,18 @@ TEST(MaskEdit, SetTextFitsTheTextPositionByPosition)
         EXPECT_EQ(edit.displayText(), c.Shown) << c.Assigned.toStdString();
         EXPECT_EQ(edit.Text(), c.Text) << c.Assigned.toStdString();
     }
+}
+
+// The forms use two masks; any other mask leaves a plain edit rather than a guess at its meaning.
+TEST(MaskEdit, AnotherMaskLeavesThePlainEdit)
+{
+    TMaskEdit edit;
+    edit.SetEditMask(ClockMask);
+    edit.SetEditMask(QStringLiteral("99:99;0;_"));
+    EXPECT_EQ(edit.EditMask(), "99:99;0;_");
+    EXPECT_TRUE(edit.inputMask().isEmpty());
+    edit.SetText("a0 b");
+    EXPECT_EQ(edit.Text(), "a0 b");
 }
 
 class MaskEditChange : public testing::Test

@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -254,10 +256,8 @@ TEST_F(StringGridTest, TitleRowStaysInViewWhenTheRowsScroll)
 TEST_F(StringGridTest, ContextPopupBringsTheClickPointOrNone)
 {
     std::vector<QPoint> points;
-    QObject::connect(&FGrid, &TStringGrid::ContextPopup, [&](const QPoint &point, bool &handled) {
-        EXPECT_FALSE(handled);
-        points.push_back(point);
-    });
+    QObject::connect(
+        &FGrid, &TStringGrid::ContextPopup, [&](const QPoint &point) { points.push_back(point); });
 
     ClickCell(FGrid, 3, 2, Qt::RightButton);
     ClickCell(FGrid, 1, 0, Qt::RightButton);
@@ -272,6 +272,25 @@ TEST_F(StringGridTest, ContextPopupBringsTheClickPointOrNone)
     EXPECT_EQ(points[2], QPoint(-1, -1));
     EXPECT_EQ((TCell { FGrid.Col(), FGrid.Row() }), (TCell { 0, 1 }));
     EXPECT_TRUE(FSelections.empty());
+}
+
+// The cells are written by the program only: no key or click opens an editor, and a double click
+// selects its cell once.
+TEST_F(StringGridTest, NoKeyOrClickEditsACell)
+{
+    FGrid.SetCells(1, 2, "12:00:00.00");
+    // A double click as the platform delivers it: a click, then the double-click event.
+    ClickCell(FGrid, 1, 2);
+    const QPoint at = FGrid.visualRect(FGrid.model()->index(1, 1)).center();
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, FGrid.viewport()->mapToGlobal(at),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FGrid.viewport(), &doubleClick);
+    Key(FGrid, Qt::Key_F2);
+    QTest::keyClicks(&FGrid, "7");
+    Key(FGrid, Qt::Key_Return);
+    EXPECT_EQ(FGrid.findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(FGrid.Cells(1, 2), "12:00:00.00");
+    EXPECT_EQ(FSelections, (std::vector<TCell> { { 1, 2 } }));
 }
 
 TEST_F(StringGridTest, HiddenColumnKeepsItsTextsAndWidth)
