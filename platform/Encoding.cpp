@@ -2,16 +2,18 @@
 
 #include "platform/Exceptions.h"
 
-#include <QList>
 #include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <array>
 
 namespace {
 
 constexpr const char *CodePage = "windows-1251";
-// ICU's substitute for a character the code page lacks; one byte per code point.
-constexpr char IcuSubstitute = '\x1a';
 constexpr char Unmappable = '?';
+constexpr int FirstUpperByte = 0x80;
+
+//! The byte of every UTF-16 unit; "?" for a unit the code page lacks.
+using TByteTable = std::array<char, 0x10000>;
 
 void CheckConverter(bool valid)
 {
@@ -20,31 +22,42 @@ void CheckConverter(bool valid)
     }
 }
 
+// ICU's encoder is not used: it silently drops default-ignorable characters (U+200B, U+FE0F, ...)
+// and writes the control byte 0x1A for the others it cannot map. The code page is one byte per
+// character, so its own decoding of the upper 128 bytes gives the whole table.
+TByteTable BuildByteTable()
+{
+    QStringDecoder decoder(CodePage);
+    CheckConverter(decoder.isValid());
+    TByteTable table;
+    table.fill(Unmappable);
+    for (int byte = 0; byte < FirstUpperByte; ++byte) {
+        table[static_cast<size_t>(byte)] = static_cast<char>(byte);
+    }
+    for (int byte = FirstUpperByte; byte < 0x100; ++byte) {
+        const char c = static_cast<char>(byte);
+        const QString decoded = decoder.decode(QByteArrayView(&c, 1));
+        if (decoded.size() == 1 && decoded.at(0) != QChar::ReplacementCharacter) {
+            table[decoded.at(0).unicode()] = c;
+        }
+    }
+    return table;
+}
+
 } // namespace
 
 std::string EncodeCp1251(const QString &text)
 {
-    QStringEncoder encoder(CodePage);
-    CheckConverter(encoder.isValid());
-    const QByteArray encoded = encoder.encode(text);
-    std::string bytes(encoded.constData(), static_cast<size_t>(encoded.size()));
-
-    if (!text.contains(QChar(IcuSubstitute))) {
-        for (char &c : bytes) {
-            if (c == IcuSubstitute) {
-                c = Unmappable;
-            }
-        }
-        return bytes;
-    }
-    // The text holds the control character itself: only substitutes become "?". A single-byte
-    // code page gives one byte per code point, so the two line up.
-    const QList<uint> codePoints = text.toUcs4();
-    if (static_cast<size_t>(codePoints.size()) == bytes.size()) {
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == IcuSubstitute && codePoints[static_cast<qsizetype>(i)] != 0x1a) {
-                bytes[i] = Unmappable;
-            }
+    static const TByteTable byteOf = BuildByteTable();
+    const qsizetype size = text.size();
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        bytes += byteOf[unit];
+        // A pair of surrogates is one character outside the code page: one "?".
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            ++i;
         }
     }
     return bytes;

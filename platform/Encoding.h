@@ -6,7 +6,8 @@
 
 #include <string>
 
-//! A character that code page 1251 lacks becomes "?". Throws Exception when the system has no
+//! Every character gives one byte: its own, or "?" when code page 1251 lacks it (an invisible
+//! character and a lone surrogate included). Throws Exception when the system has no
 //! windows-1251 converter.
 std::string EncodeCp1251(const QString &text);
 

@@ -97,6 +97,36 @@ std::string RandomSuffix()
     return suffix;
 }
 
+//! Where a write to path lands: path itself, or where its chain of symbolic links ends, which
+//! need not exist yet. A relative link is read from the link's own folder.
+std::string FinalTarget(const std::string &path)
+{
+    // The system's own limit on links followed in one lookup.
+    constexpr int MaxLinks = 40;
+    std::string target = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info
+        { };
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return target;
+        }
+        if (followed == MaxLinks) {
+            throw CreateError(path, ELOOP);
+        }
+        std::error_code error;
+        const std::string next = std::filesystem::read_symlink(target, error).string();
+        if (error) {
+            throw CreateError(path, error.value());
+        }
+        if (std::filesystem::path(next).is_absolute()) {
+            target = next;
+        } else {
+            const size_t slash = target.find_last_of('/');
+            target = slash == std::string::npos ? next : target.substr(0, slash + 1) + next;
+        }
+    }
+}
+
 void SyncFolder(const std::string &folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -158,16 +188,7 @@ void SaveBytesToFile(const std::string &path, const std::string &bytes)
 
 void SaveBytesToFileAtomic(const std::string &path, const std::string &bytes)
 {
-    std::string target = path;
-    struct stat linkInfo
-    { };
-    if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        std::error_code error;
-        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error) {
-            target = resolved.string();
-        }
-    }
+    const std::string target = FinalTarget(path);
 
     // Renaming would replace a file that the user made read-only; refuse what we could not
     // write in place. O_NONBLOCK keeps a FIFO from blocking the check.

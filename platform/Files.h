@@ -23,7 +23,8 @@ void SaveBytesToFile(const std::string &path, const std::string &bytes);
 //! temporary file in the same folder first, which then takes the file's place. On any failure the
 //! file stays as it was and no temporary file is left. An existing file that cannot be opened for
 //! writing is refused even where its folder would allow the replacement; it keeps its permission
-//! bits, and a symbolic link is written through.
+//! bits. A symbolic link is written through, one whose target does not exist yet included: the
+//! target is created, and the link stays as it is also when the target cannot be written.
 void SaveBytesToFileAtomic(const std::string &path, const std::string &bytes);
 
 //! Creates a new file readable by its owner only and writes bytes to it; fails with EFCreateError

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -47,6 +48,63 @@ void ReplacePoint(std::string &text, char decimalSeparator)
             c = decimalSeparator;
         }
     }
+}
+
+// A double carries 15 significant decimal digits for sure; the digits beyond are noise of the
+// binary form (0.125 is exact, but 1.005 is stored as 1.00499999999999989...).
+constexpr int SignificantDigits = 15;
+
+//! When value, written with 15 significant digits, ends in a half at the given decimals: true,
+//! with text the value rounded away from zero at them. False for every other value.
+bool RoundHalfAwayFromZero(double value, int decimals, std::string &text)
+{
+    if (!std::isfinite(value) || value == 0.0) {
+        return false;
+    }
+    // d.dddddddddddddde±x
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+        std::chars_format::scientific, SignificantDigits - 1);
+    const std::string_view form(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t e = form.find('e');
+    std::string digits = std::string(form.substr(0, 1)) + std::string(form.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(
+        form.data() + e + 1 + (form[e + 1] == '+'), form.data() + form.size(), exponent);
+
+    // The digit at index i stands for 10^(exponent - i); the first digit not shown is the one
+    // for 10^-(decimals + 1).
+    const long long firstDropped = static_cast<long long>(exponent) + decimals + 1;
+    if (firstDropped < 0 || firstDropped >= SignificantDigits) {
+        return false;
+    }
+    const auto dropped = static_cast<size_t>(firstDropped);
+    if (digits[dropped] != '5' || digits.find_first_not_of('0', dropped + 1) != std::string::npos) {
+        return false;
+    }
+
+    // The shown digits as one number of units of the last decimal, plus one unit.
+    digits.resize(dropped);
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') {
+        digits[--i] = '0';
+    }
+    if (i == 0) {
+        digits.insert(digits.begin(), '1');
+    } else {
+        ++digits[i - 1];
+    }
+    const auto fraction = static_cast<size_t>(decimals);
+    if (digits.size() <= fraction) {
+        digits.insert(0, fraction + 1 - digits.size(), '0');
+    }
+    text = value < 0 ? "-" : "";
+    text += digits.substr(0, digits.size() - fraction);
+    if (fraction > 0) {
+        text += '.';
+        text += digits.substr(digits.size() - fraction);
+    }
+    return true;
 }
 
 } // namespace
@@ -217,11 +275,14 @@ std::string FloatToStr(double value, char decimalSeparator)
 std::string FormatFixed(double value, int decimals, char decimalSeparator)
 {
     decimals = std::max(decimals, 0);
-    // The largest double has 309 integer digits.
-    std::string text(static_cast<size_t>(decimals) + 330, '\0');
-    const auto result = std::to_chars(
-        text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
-    text.resize(static_cast<size_t>(result.ptr - text.data()));
+    std::string text;
+    if (!RoundHalfAwayFromZero(value, decimals, text)) {
+        // The largest double has 309 integer digits.
+        text.assign(static_cast<size_t>(decimals) + 330, '\0');
+        const auto result = std::to_chars(
+            text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+        text.resize(static_cast<size_t>(result.ptr - text.data()));
+    }
     ReplacePoint(text, decimalSeparator);
     return text;
 }

@@ -31,7 +31,9 @@ std::string IntToStr(int64_t value);
 //! same double, with decimalSeparator in place of the point.
 std::string FloatToStr(double value, char decimalSeparator = '.');
 
-//! What printf's "%.<decimals>f" gives, with decimalSeparator in place of the point.
+//! What printf's "%.<decimals>f" gives, with decimalSeparator in place of the point, except that
+//! a value whose 15 significant digits end in a half at the decimals shown rounds away from zero,
+//! as a person rounds the decimal number: 0.125 gives "0.13", 1.005 "1.01", -2.5 "-3".
 std::string FormatFixed(double value, int decimals, char decimalSeparator);
 
 //! The system locale's decimal separator; '.' when it is not a single ASCII character.

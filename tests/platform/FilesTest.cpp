@@ -207,6 +207,102 @@ TEST_F(FilesTest, AtomicSaveWritesThroughASymbolicLink)
     EXPECT_EQ(Names(), (std::vector<std::string> { "link.ini", "real.ini" }));
 }
 
+struct DanglingLinkCase
+{
+    const char *name;
+    std::vector<std::pair<std::string, std::string>>
+        links; // name, target (relative or "@"-absolute)
+    std::string written; // where the bytes must land
+};
+
+void PrintTo(const DanglingLinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DanglingLinkTest : public FilesTest, public testing::WithParamInterface<DanglingLinkCase>
+{
+protected:
+    //! Makes the links of the case; "@" at the start of a target stands for the test's folder.
+    void MakeLinks()
+    {
+        for (const auto &[name, target] : GetParam().links) {
+            const std::string text = target[0] == '@' ? FFolder + target.substr(1) : target;
+            fs::create_symlink(text, Path(name));
+        }
+    }
+    //! Each link with the target it points at, as the folder holds them now.
+    std::vector<std::pair<std::string, std::string>> Links() const
+    {
+        std::vector<std::pair<std::string, std::string>> links;
+        for (const auto &link : GetParam().links) {
+            std::error_code error;
+            links.emplace_back(link.first, fs::read_symlink(Path(link.first), error).string());
+        }
+        return links;
+    }
+};
+
+TEST_P(DanglingLinkTest, WritesThroughCreatingTheTarget)
+{
+    const DanglingLinkCase &c = GetParam();
+    fs::create_directory(Path("sub"));
+    MakeLinks();
+    const auto links = Links();
+    SaveBytesToFileAtomic(Path(c.links.front().first), "new");
+    EXPECT_EQ(ReadAll(Path(c.written)), "new");
+    EXPECT_EQ(Links(), links);
+    for (const auto &link : c.links) {
+        EXPECT_TRUE(fs::is_symlink(Path(link.first))) << link.first;
+    }
+    // Only the target was made: no temporary file is left beside it.
+    std::vector<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(FFolder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files.push_back(fs::relative(entry.path(), FFolder).string());
+        }
+    }
+    EXPECT_EQ(files, std::vector<std::string> { c.written });
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DanglingLinkTest,
+    testing::Values(DanglingLinkCase { "Absolute", { { "link.ini", "@/real.ini" } }, "real.ini" },
+        DanglingLinkCase { "Relative", { { "link.ini", "real.ini" } }, "real.ini" },
+        DanglingLinkCase { "IntoASubfolder", { { "link.ini", "sub/real.ini" } }, "sub/real.ini" },
+        DanglingLinkCase { "FromASubfolder", { { "sub/link.ini", "../real.ini" } }, "real.ini" },
+        DanglingLinkCase { "Chain",
+            { { "link.ini", "second.ini" }, { "second.ini", "sub/real.ini" } }, "sub/real.ini" }),
+    [](const testing::TestParamInfo<DanglingLinkCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// Root meets these failures too, unlike permission bits.
+TEST_F(FilesTest, ADanglingLinkWhoseTargetCannotBeMadeStaysAsItIs)
+{
+    WriteAll(Path("file.txt"), "plain");
+    const std::pair<std::string, std::string> cases[] = {
+        { "missing/real.ini", "No such file or directory" },
+        { "file.txt/real.ini", "Not a directory" },
+        { "loop.ini", "Too many levels of symbolic links" },
+    };
+    fs::create_symlink("loop.ini", Path("loop.ini"));
+    const std::string link = Path("link.ini");
+    for (const auto &[target, reason] : cases) {
+        fs::create_symlink(target, link);
+        try {
+            SaveBytesToFileAtomic(link, "new");
+            ADD_FAILURE() << "no error for " << target;
+        } catch (const EFCreateError &error) {
+            EXPECT_EQ(error.Message(), "Cannot create file \"" + link + "\". " + reason);
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << target;
+        EXPECT_EQ(fs::read_symlink(link), target);
+        EXPECT_EQ(Names(), (std::vector<std::string> { "file.txt", "link.ini", "loop.ini" }));
+        fs::remove(link);
+    }
+    EXPECT_EQ(ReadAll(Path("file.txt")), "plain");
+}
+
 TEST_F(FilesTest, AtomicSaveInAMissingFolderNamesTheTarget)
 {
     const std::string path = Path("gone/settings.ini");

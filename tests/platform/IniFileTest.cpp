@@ -229,6 +229,40 @@ TEST_F(IniFileTest, AFileInAMissingFolderCannotBeWritten)
     EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(IniFileTest, ALinkWithoutTargetIsWrittenThroughCreatingTheTarget)
+{
+    const std::string target = FTemp.File("settings/velnara.ini");
+    fs::create_directory(FTemp.File("settings"));
+    fs::create_symlink("settings/velnara.ini", FPath);
+    TIniFile ini(FPath);
+    EXPECT_EQ(ini.ReadInteger("duration", "minimal", 500), 500);
+    ini.WriteInteger("duration", "minimal", 700);
+    ini.WriteInteger("duration", "maximal", 3000);
+    EXPECT_TRUE(fs::is_symlink(FPath));
+    EXPECT_EQ(fs::read_symlink(FPath), "settings/velnara.ini");
+    EXPECT_EQ(ReadAll(target), "[duration]\nminimal=700\nmaximal=3000\n");
+    EXPECT_EQ(ini.ReadInteger("duration", "minimal", 500), 700);
+}
+
+// A folder that does not exist and a path under a plain file stop root too.
+TEST_F(IniFileTest, ALinkWhoseTargetCannotBeMadeGivesTheErrorAndStays)
+{
+    WriteAll(FTemp.File("plain"), "x");
+    for (const std::string target : { "gone/velnara.ini", "plain/velnara.ini" }) {
+        fs::create_symlink(target, FPath);
+        try {
+            TIniFile(FPath).WriteInteger("duration", "minimal", 500);
+            ADD_FAILURE() << "no error for " << target;
+        } catch (const EIniFileException &error) {
+            EXPECT_EQ(error.Message(), "Unable to write to " + FPath);
+        }
+        EXPECT_TRUE(fs::is_symlink(FPath)) << target;
+        EXPECT_EQ(fs::read_symlink(FPath), target);
+        EXPECT_EQ(Names(), (std::vector<std::string> { "plain", "velnara.ini" }));
+        fs::remove(FPath);
+    }
+}
+
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten)
 {
     fs::create_directory(FPath);

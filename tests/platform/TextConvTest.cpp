@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -165,20 +164,64 @@ TEST(TextConv, FloatToStrWritesWholeNumbersAsPlainDigits)
     EXPECT_EQ(FloatToStr(5000, ','), "5000");
 }
 
-TEST(TextConv, FormatFixedMatchesPrintfWithTheGivenSeparator)
+struct FixedCase
 {
-    // The test runs in the C locale, where printf's own output is the reference.
-    const double values[] = { 0, 0.25, 0.0707106, 2.75, -0.001, 1.005, 0.5, 1.5, 2.5, -2.345,
-        123456.789, 1e15, -0.0, 0.0045, 0.0055 };
-    for (const double value : values) {
-        for (const int decimals : { 0, 2, 3 }) {
-            char expected[64];
-            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
-            EXPECT_EQ(FormatFixed(value, decimals, '.'), expected) << value << " " << decimals;
-        }
+    double value;
+    int decimals;
+    std::string text;
+};
+
+TEST(TextConv, FormatFixedRoundsDecimalHalvesAwayFromZero)
+{
+    const FixedCase cases[] = {
+        // A half in the decimal form, whether the double lies on it, below it or above it.
+        { 0.125, 2, "0.13" },
+        { -0.125, 2, "-0.13" },
+        { (0.10 + 0.15) / 2, 2, "0.13" },
+        { 0.625, 2, "0.63" },
+        { 0.015, 2, "0.02" },
+        { 1.005, 2, "1.01" },
+        { 2.675, 2, "2.68" },
+        { 0.35, 1, "0.4" },
+        { 0.45, 1, "0.5" },
+        { 0.0045, 3, "0.005" },
+        { 0.0055, 3, "0.006" },
+        { 1.0005, 3, "1.001" },
+        { -0.0005, 3, "-0.001" },
+        { 0.05, 1, "0.1" },
+        { 0.5, 0, "1" },
+        { 1.5, 0, "2" },
+        { 2.5, 0, "3" },
+        { -2.5, 0, "-3" },
+        { 12345.5, 0, "12346" },
+        { 9.995, 2, "10.00" },
+        { -99.95, 1, "-100.0" },
+        // Not a half at the decimals shown: the nearest text, as printf gives it.
+        { 0.125, 3, "0.125" },
+        { 0.125, 1, "0.1" },
+        { 0.1249, 2, "0.12" },
+        { 0.124999999999, 2, "0.12" },
+        { 0.12500000000001, 2, "0.13" },
+        { 0.0707106, 3, "0.071" },
+        { 2.75, 2, "2.75" },
+        { 0.25, 2, "0.25" },
+        { 0, 2, "0.00" },
+        { 0, 0, "0" },
+        { -0.0, 2, "-0.00" },
+        { -0.001, 2, "-0.00" },
+        { -2.345, 3, "-2.345" },
+        { 123456.789, 2, "123456.79" },
+        { 1e15, 2, "1000000000000000.00" },
+        // A half beyond the 15th digit is the binary value's own.
+        { 1e15 + 0.5, 0, "1000000000000000" },
+        { 1e15 + 1.5, 0, "1000000000000002" },
+    };
+    for (const FixedCase &c : cases) {
+        EXPECT_EQ(FormatFixed(c.value, c.decimals, '.'), c.text) << c.value << " " << c.decimals;
     }
     EXPECT_EQ(FormatFixed(0.0707106, 3, ','), "0,071");
     EXPECT_EQ(FormatFixed(2.75, 2, ','), "2,75");
+    EXPECT_EQ(FormatFixed(-0.125, 2, ','), "-0,13");
     EXPECT_EQ(FormatFixed(1e300, 2, '.').size(), 304u);
 }
 

@@ -406,6 +406,13 @@ TEST_F(StatisticsTest, ReadsTheDelaysAsShown)
     EXPECT_EQ(FGrid.RowCount(), 10);
 }
 
+// Delays of 00.10 and 00.15 have the mean 0.125: a half, rounded up as a person rounds it.
+TEST_F(StatisticsTest, AMeanOnAHalfRoundsAwayFromZero)
+{
+    Compute(OneOccultation, { 100, 2150 });
+    EXPECT_EQ(LastRow(), (TRow { "Ср. знач.:", "0.13", "СКО:", "0.035", "" }));
+}
+
 struct TTextCase
 {
     const char *FName;
