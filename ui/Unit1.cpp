@@ -266,11 +266,8 @@ TMainForm::~TMainForm()
     // Focus moves while the children go, and the edit actions go with them.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // A trial thread draws on the trial window and writes into Log, both of which go with us.
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-        CurrentExecutionThread.reset();
-    }
+    StopExecutionThread();
+    CurrentExecutionThread.reset();
     // The reader handles what is still in the pipe, then its read fails. Waiting here runs a stop
     // it may still hand over, while the trial window exists.
     CloseHandle(FPipeWrite);
@@ -353,10 +350,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::BeginExecutionExecute()
 {
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-    }
+    StopExecutionThread();
     Execution->ShowFullScreen();
     // The image's bitmap is made at its first use with the image's size at that moment: the
     // layout gives the image the full-screen size first.
@@ -392,12 +386,17 @@ void TMainForm::eventTimeSourceClick()
 
 void TMainForm::StopExecution()
 {
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-    }
+    StopExecutionThread();
     if (Execution)
         Execution->close();
+}
+
+void StopExecutionThread()
+{
+    if (!CurrentExecutionThread)
+        return;
+    CurrentExecutionThread->Terminate();
+    CurrentExecutionThread->WaitFor();
 }
 
 void ResetPageControls(QObject &owner)

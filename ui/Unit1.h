@@ -166,6 +166,9 @@ private:
 extern TMainForm *MainForm;
 //! The trial thread of the latest run, or none; it owns its model.
 extern std::unique_ptr<TExecutionThread> CurrentExecutionThread;
+//! Asks CurrentExecutionThread, if set, to terminate and waits until it has ended; the wait
+//! carries out the hand-offs it still requests. The thread object stays.
+void StopExecutionThread();
 extern std::unique_ptr<TEventQueue> EventQueue;
 extern std::unique_ptr<TTimeList> FixationTimes;
 //! The unit's own two-digit table.
