@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "core/OccultationModel.h"
+#include "platform/Exceptions.h"
 #include "platform/SerialPorts.h"
 #include "platform/Thread.h"
 #include "trial/ExecutionForm.h"
@@ -22,6 +23,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <cerrno>
+#include <system_error>
 
 TMainForm *MainForm = nullptr;
 std::unique_ptr<TExecutionThread> CurrentExecutionThread;
@@ -333,12 +337,18 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
 void TMainForm::FormCreate()
 {
     CurrentExecutionThread.reset();
-    CreatePipe(FPipeRead, FPipeWrite);
+    if (!CreatePipe(FPipeRead, FPipeWrite)) {
+        // Without the pipe Esc could not end a run in the full-screen window: no run starts, and
+        // every attempt says why.
+        FPipeError = "Cannot create the fixation pipe. " + std::system_category().message(errno);
+        ShowExceptionMessage(QString::fromStdString(FPipeError));
+    }
     Execution = new TExecution(this, FPipeWrite);
     Execution->setObjectName(QStringLiteral("Execution"));
     // Only the main window's close ends the program, even while a run is shown.
     Execution->setAttribute(Qt::WA_QuitOnClose, false);
-    FPipeReader = TThread::Create<TPipeReader>(FPipeRead);
+    if (FPipeRead != InvalidHandle)
+        FPipeReader = TThread::Create<TPipeReader>(FPipeRead);
     // Both panels lie in the same cell of the results page, each filling it.
     FSourcePanels = { ui->panelEventSource_Keyboard, ui->panelEventSource_Keyboard,
         ui->panelEventSource_ExternalTimer };
@@ -350,6 +360,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::BeginExecutionExecute()
 {
+    if (FPipeWrite == InvalidHandle)
+        throw Exception(FPipeError);
     StopExecutionThread();
     Execution->ShowFullScreen();
     // The image's bitmap is made at its first use with the image's size at that moment: the

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string>
 
 class QAction;
 class QFileDialog;
@@ -152,6 +153,8 @@ private:
 
     THandle FPipeRead = InvalidHandle;
     THandle FPipeWrite = InvalidHandle;
+    //! Why there is no pipe; empty while there is one.
+    std::string FPipeError;
     std::unique_ptr<TPipeReader> FPipeReader;
     // Protocol page: the name chosen last, offered again by the next save.
     QString FProtocolFileName;
