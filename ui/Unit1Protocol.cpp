@@ -10,9 +10,6 @@
 
 void TMainForm::ProtocolSaveExecute()
 {
-    // A failure goes on to the handler's guard, which shows it: the protocol is the user's only
-    // record of a run, so a save that failed must say so.
-
     // Ctrl+S also comes from the full-screen trial window: there the dialog belongs to that
     // window while it is open, so that it opens over it and hands the keyboard back to it.
     const bool fromTrialWindow = Execution && QApplication::activeWindow() == Execution;
@@ -31,6 +28,8 @@ void TMainForm::ProtocolSaveExecute()
     if (path.isEmpty())
         return;
     FProtocolFileName = path;
+    // A failure goes on to the handler's guard, which shows it: the protocol is the user's only
+    // record of a run, so a save that failed must say so.
     ui->Log->SaveToFile(path.toStdString());
 }
 
