@@ -28,11 +28,8 @@ int MainBlock(int argc, char **argv)
     mainForm->show();
     const int exitCode = app.exec();
 
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-        CurrentExecutionThread.reset();
-    }
+    StopExecutionThread();
+    CurrentExecutionThread.reset();
     mainForm.reset();
     Unit1Finalization();
     try {

@@ -1,5 +1,6 @@
 #include "platform/Pipe.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<int> CreatePipeFailure { 0 };
 
 //! Keeps SIGPIPE away from the process for one write: the signal is blocked in the writing
 //! thread only, and one that the write raised is taken off the thread again before the old mask
@@ -52,7 +55,11 @@ private:
 bool CreatePipe(THandle &readEnd, THandle &writeEnd)
 {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
+    const int failure = CreatePipeFailure.load();
+    if (failure != 0) {
+        errno = failure;
+    }
+    if (failure != 0 || pipe2(ends, O_CLOEXEC) != 0) {
         readEnd = InvalidHandle;
         writeEnd = InvalidHandle;
         return false;
@@ -60,6 +67,11 @@ bool CreatePipe(THandle &readEnd, THandle &writeEnd)
     readEnd = ends[0];
     writeEnd = ends[1];
     return true;
+}
+
+void SetCreatePipeFailure(int error)
+{
+    CreatePipeFailure.store(error);
 }
 
 bool WriteFile(THandle h, uint8_t byte)

@@ -9,8 +9,22 @@ using THandle = int;
 inline constexpr THandle InvalidHandle = -1;
 
 //! Creates a pipe whose ends are closed on exec (not inherited by child processes). On failure
-//! both ends are InvalidHandle.
+//! both ends are InvalidHandle and errno tells why.
 bool CreatePipe(THandle &readEnd, THandle &writeEnd);
+
+//! Makes CreatePipe fail with the errno value error (0 ends that); for tests.
+void SetCreatePipeFailure(int error);
+
+//! CreatePipe fails with error for the lifetime of the guard (tests), as when the process has no
+//! file descriptors left.
+class TCreatePipeFailure
+{
+public:
+    explicit TCreatePipeFailure(int error) { SetCreatePipeFailure(error); }
+    ~TCreatePipeFailure() { SetCreatePipeFailure(0); }
+    TCreatePipeFailure(const TCreatePipeFailure &) = delete;
+    TCreatePipeFailure &operator=(const TCreatePipeFailure &) = delete;
+};
 
 //! Writes one byte. A pipe whose read end is closed makes it return false; it never raises
 //! SIGPIPE in the process.

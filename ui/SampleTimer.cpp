@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
+#include "widgets/Application.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ TWSampleTimer::TWSampleTimer(QWidget *owner)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(TickInterval);
-    connect(Timer1, &QTimer::timeout, this, &TWSampleTimer::Timer1Timer);
+    ConnectGuarded(Timer1, &QTimer::timeout, this, &TWSampleTimer::Timer1Timer);
 
     FormCreate();
     Timer1->start();

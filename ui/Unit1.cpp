@@ -3,10 +3,12 @@
 #include "ui_MainForm.h"
 
 #include "core/OccultationModel.h"
+#include "platform/Exceptions.h"
 #include "platform/SerialPorts.h"
 #include "platform/Thread.h"
 #include "trial/ExecutionForm.h"
 #include "trial/ExecutionThread.h"
+#include "widgets/Application.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Image.h"
 
@@ -21,6 +23,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <cerrno>
+#include <system_error>
 
 TMainForm *MainForm = nullptr;
 std::unique_ptr<TExecutionThread> CurrentExecutionThread;
@@ -190,60 +195,72 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     SetUpActions();
 
     // Event bindings, in the order of the form.
-    connect(ui->PageControl1, &TPageControl::Change, this, &TMainForm::PageControl1Change);
-    connect(ui->eventTimeSource, &TRadioGroup::Click, this, &TMainForm::eventTimeSourceClick);
-    connect(ui->Execute, &QPushButton::clicked, ui->BeginExecution, &QAction::trigger);
-    connect(ui->BeginExecution, &QAction::triggered, this, &TMainForm::BeginExecutionExecute);
-    connect(ui->Button1, &QPushButton::clicked, ui->ProtocolSave, &QAction::trigger);
-    connect(ui->ProtocolSave, &QAction::triggered, this, &TMainForm::ProtocolSaveExecute);
-    connect(ui->Button2, &QPushButton::clicked, ui->ProtocolClear, &QAction::trigger);
-    connect(ui->ProtocolClear, &QAction::triggered, this, &TMainForm::ProtocolClearExecute);
-    connect(ui->EditCut, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Cut); });
-    connect(ui->EditCopy, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Copy); });
-    connect(ui->EditPaste, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Paste); });
-    connect(ui->EditSelectAll, &QAction::triggered, this,
+    ConnectGuarded(ui->PageControl1, &TPageControl::Change, this, &TMainForm::PageControl1Change);
+    ConnectGuarded(
+        ui->eventTimeSource, &TRadioGroup::Click, this, &TMainForm::eventTimeSourceClick);
+    ConnectGuarded(ui->Execute, &QPushButton::clicked, ui->BeginExecution, &QAction::trigger);
+    ConnectGuarded(
+        ui->BeginExecution, &QAction::triggered, this, &TMainForm::BeginExecutionExecute);
+    ConnectGuarded(ui->Button1, &QPushButton::clicked, ui->ProtocolSave, &QAction::trigger);
+    ConnectGuarded(ui->ProtocolSave, &QAction::triggered, this, &TMainForm::ProtocolSaveExecute);
+    ConnectGuarded(ui->Button2, &QPushButton::clicked, ui->ProtocolClear, &QAction::trigger);
+    ConnectGuarded(ui->ProtocolClear, &QAction::triggered, this, &TMainForm::ProtocolClearExecute);
+    ConnectGuarded(
+        ui->EditCut, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Cut); });
+    ConnectGuarded(
+        ui->EditCopy, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Copy); });
+    ConnectGuarded(
+        ui->EditPaste, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Paste); });
+    ConnectGuarded(ui->EditSelectAll, &QAction::triggered, this,
         [] { RunEditCommand(TEditCommand::SelectAll); });
-    connect(ui->EditUndo, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Undo); });
-    connect(
+    ConnectGuarded(
+        ui->EditUndo, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Undo); });
+    ConnectGuarded(
         ui->EditDelete, &QAction::triggered, this, [] { RunEditCommand(TEditCommand::Delete); });
-    connect(ui->Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
-    connect(ui->TabSheet3, &TTabSheet::Show, this, &TMainForm::TabSheet3Show);
-    connect(ui->ResetEvents, &QPushButton::clicked, this, &TMainForm::ResetEventsClick);
-    connect(ui->sgKeyboard, &TStringGrid::ContextPopup, this, &TMainForm::sgKeyboardContextPopup);
-    connect(ui->meTimerSysTime, &TMaskEdit::Change, this, &TMainForm::meTimerSysTimeChange);
-    connect(ui->meTimerSysTime, &TMaskEdit::KeyDown, this, &TMainForm::meTimerSysTimeKeyDown);
-    connect(ui->meTimeFixTime, &TMaskEdit::Change, this, &TMainForm::meTimeFixTimeChange);
-    connect(ui->meTimeFixTime, &TMaskEdit::KeyDown, this, &TMainForm::meTimeFixTimeKeyDown);
-    connect(ui->Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
-    connect(ui->sgTimerCalibration, &TStringGrid::SelectCell, this,
+    ConnectGuarded(ui->Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
+    ConnectGuarded(ui->TabSheet3, &TTabSheet::Show, this, &TMainForm::TabSheet3Show);
+    ConnectGuarded(ui->ResetEvents, &QPushButton::clicked, this, &TMainForm::ResetEventsClick);
+    ConnectGuarded(
+        ui->sgKeyboard, &TStringGrid::ContextPopup, this, &TMainForm::sgKeyboardContextPopup);
+    ConnectGuarded(ui->meTimerSysTime, &TMaskEdit::Change, this, &TMainForm::meTimerSysTimeChange);
+    ConnectGuarded(
+        ui->meTimerSysTime, &TMaskEdit::KeyDown, this, &TMainForm::meTimerSysTimeKeyDown);
+    ConnectGuarded(ui->meTimeFixTime, &TMaskEdit::Change, this, &TMainForm::meTimeFixTimeChange);
+    ConnectGuarded(ui->meTimeFixTime, &TMaskEdit::KeyDown, this, &TMainForm::meTimeFixTimeKeyDown);
+    ConnectGuarded(ui->Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
+    ConnectGuarded(ui->sgTimerCalibration, &TStringGrid::SelectCell, this,
         &TMainForm::sgTimerCalibrationSelectCell);
-    connect(ui->sgTimerCalibration, &TStringGrid::ContextPopup, this,
+    ConnectGuarded(ui->sgTimerCalibration, &TStringGrid::ContextPopup, this,
         &TMainForm::sgTimerCalibrationContextPopup);
-    connect(ui->meTimerResult, &TMaskEdit::Change, this, &TMainForm::meTimerResultChange);
-    connect(ui->meTimerResult, &TMaskEdit::KeyPress, this, &TMainForm::meTimerResultKeyPress);
-    connect(
+    ConnectGuarded(ui->meTimerResult, &TMaskEdit::Change, this, &TMainForm::meTimerResultChange);
+    ConnectGuarded(
+        ui->meTimerResult, &TMaskEdit::KeyPress, this, &TMainForm::meTimerResultKeyPress);
+    ConnectGuarded(
         ui->sgTimerResults, &TStringGrid::SelectCell, this, &TMainForm::sgTimerResultsSelectCell);
-    connect(ui->sgTimerResults, &TStringGrid::ContextPopup, this,
+    ConnectGuarded(ui->sgTimerResults, &TStringGrid::ContextPopup, this,
         &TMainForm::sgTimerResultsContextPopup);
-    connect(ui->TabSheet6, &TTabSheet::Show, this, &TMainForm::TabSheet6Show);
-    connect(ui->sgTimerSummary, &TStringGrid::ContextPopup, this,
+    ConnectGuarded(ui->TabSheet6, &TTabSheet::Show, this, &TMainForm::TabSheet6Show);
+    ConnectGuarded(ui->sgTimerSummary, &TStringGrid::ContextPopup, this,
         &TMainForm::sgTimerSummaryContextPopup);
-    connect(ui->TabSheet9, &TTabSheet::Show, this, &TMainForm::TabSheet9Show);
-    connect(ui->TabSheet9, &TTabSheet::Resize, this, &TMainForm::TabSheet9Resize);
-    connect(ui->btnCommitSettings, &QPushButton::clicked, this, &TMainForm::btnCommitSettingsClick);
-    connect(ui->TabSheet7, &TTabSheet::Show, this, &TMainForm::TabSheet7Show);
-    connect(ui->TabSheet8, &TTabSheet::Show, this, &TMainForm::TabSheet8Show);
-    connect(HelpTimer, &QTimer::timeout, this, &TMainForm::HelpTimerTimer);
-    connect(mnuCalcKbdExclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdExcludeClick);
-    connect(mnuCalcKbdInclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdIncludeClick);
-    connect(mnuCalcTrmCalcTrmExclude, &QAction::triggered, this,
+    ConnectGuarded(ui->TabSheet9, &TTabSheet::Show, this, &TMainForm::TabSheet9Show);
+    ConnectGuarded(ui->TabSheet9, &TTabSheet::Resize, this, &TMainForm::TabSheet9Resize);
+    ConnectGuarded(
+        ui->btnCommitSettings, &QPushButton::clicked, this, &TMainForm::btnCommitSettingsClick);
+    ConnectGuarded(ui->TabSheet7, &TTabSheet::Show, this, &TMainForm::TabSheet7Show);
+    ConnectGuarded(ui->TabSheet8, &TTabSheet::Show, this, &TMainForm::TabSheet8Show);
+    ConnectGuarded(HelpTimer, &QTimer::timeout, this, &TMainForm::HelpTimerTimer);
+    ConnectGuarded(
+        mnuCalcKbdExclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdExcludeClick);
+    ConnectGuarded(
+        mnuCalcKbdInclude, &QAction::triggered, this, &TMainForm::mnuCalcKbdIncludeClick);
+    ConnectGuarded(mnuCalcTrmCalcTrmExclude, &QAction::triggered, this,
         &TMainForm::mnuCalcTrmCalcTrmExcludeClick);
-    connect(mnuCalcTrmCalcTrmInclude, &QAction::triggered, this,
+    ConnectGuarded(mnuCalcTrmCalcTrmInclude, &QAction::triggered, this,
         &TMainForm::mnuCalcTrmCalcTrmIncludeClick);
-    connect(N2, &QAction::triggered, this, &TMainForm::N2Click);
-    connect(N3, &QAction::triggered, this, &TMainForm::N3Click);
-    connect(N1, &QAction::triggered, this, &TMainForm::N1Click);
-    connect(J1, &QAction::triggered, this, &TMainForm::J1Click);
+    ConnectGuarded(N2, &QAction::triggered, this, &TMainForm::N2Click);
+    ConnectGuarded(N3, &QAction::triggered, this, &TMainForm::N3Click);
+    ConnectGuarded(N1, &QAction::triggered, this, &TMainForm::N1Click);
+    ConnectGuarded(J1, &QAction::triggered, this, &TMainForm::J1Click);
 
     FormCreate();
 }
@@ -251,13 +268,10 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 TMainForm::~TMainForm()
 {
     // Focus moves while the children go, and the edit actions go with them.
-    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // A trial thread draws on the trial window and writes into Log, both of which go with us.
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-        CurrentExecutionThread.reset();
-    }
+    StopExecutionThread();
+    CurrentExecutionThread.reset();
     // The reader handles what is still in the pipe, then its read fails. Waiting here runs a stop
     // it may still hand over, while the trial window exists.
     CloseHandle(FPipeWrite);
@@ -281,7 +295,7 @@ void TMainForm::SetUpActions()
     ui->btnCommitSettings->setDefault(true);
 
     UpdateEditActions();
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
+    ConnectGuarded(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
 }
 
 void TMainForm::UpdateEditActions()
@@ -323,12 +337,18 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
 void TMainForm::FormCreate()
 {
     CurrentExecutionThread.reset();
-    CreatePipe(FPipeRead, FPipeWrite);
+    if (!CreatePipe(FPipeRead, FPipeWrite)) {
+        // Without the pipe Esc could not end a run in the full-screen window: no run starts, and
+        // every attempt says why.
+        FPipeError = "Cannot create the fixation pipe. " + std::system_category().message(errno);
+        ShowExceptionMessage(QString::fromStdString(FPipeError));
+    }
     Execution = new TExecution(this, FPipeWrite);
     Execution->setObjectName(QStringLiteral("Execution"));
     // Only the main window's close ends the program, even while a run is shown.
     Execution->setAttribute(Qt::WA_QuitOnClose, false);
-    FPipeReader = TThread::Create<TPipeReader>(FPipeRead);
+    if (FPipeRead != InvalidHandle)
+        FPipeReader = TThread::Create<TPipeReader>(FPipeRead);
     // Both panels lie in the same cell of the results page, each filling it.
     FSourcePanels = { ui->panelEventSource_Keyboard, ui->panelEventSource_Keyboard,
         ui->panelEventSource_ExternalTimer };
@@ -340,10 +360,9 @@ void TMainForm::FormCreate()
 
 void TMainForm::BeginExecutionExecute()
 {
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-    }
+    if (FPipeWrite == InvalidHandle)
+        throw Exception(FPipeError);
+    StopExecutionThread();
     Execution->ShowFullScreen();
     // The image's bitmap is made at its first use with the image's size at that moment: the
     // layout gives the image the full-screen size first.
@@ -379,12 +398,17 @@ void TMainForm::eventTimeSourceClick()
 
 void TMainForm::StopExecution()
 {
-    if (CurrentExecutionThread) {
-        CurrentExecutionThread->Terminate();
-        CurrentExecutionThread->WaitFor();
-    }
+    StopExecutionThread();
     if (Execution)
         Execution->close();
+}
+
+void StopExecutionThread()
+{
+    if (!CurrentExecutionThread)
+        return;
+    CurrentExecutionThread->Terminate();
+    CurrentExecutionThread->WaitFor();
 }
 
 void ResetPageControls(QObject &owner)

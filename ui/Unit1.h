@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string>
 
 class QAction;
 class QFileDialog;
@@ -152,6 +153,8 @@ private:
 
     THandle FPipeRead = InvalidHandle;
     THandle FPipeWrite = InvalidHandle;
+    //! Why there is no pipe; empty while there is one.
+    std::string FPipeError;
     std::unique_ptr<TPipeReader> FPipeReader;
     // Protocol page: the name chosen last, offered again by the next save.
     QString FProtocolFileName;
@@ -166,6 +169,9 @@ private:
 extern TMainForm *MainForm;
 //! The trial thread of the latest run, or none; it owns its model.
 extern std::unique_ptr<TExecutionThread> CurrentExecutionThread;
+//! Asks CurrentExecutionThread, if set, to terminate and waits until it has ended; the wait
+//! carries out the hand-offs it still requests. The thread object stays.
+void StopExecutionThread();
 extern std::unique_ptr<TEventQueue> EventQueue;
 extern std::unique_ptr<TTimeList> FixationTimes;
 //! The unit's own two-digit table.

@@ -76,7 +76,11 @@ QString CurrentExceptionMessage()
 
 void HandleException()
 {
-    const QString message = CurrentExceptionMessage();
+    ShowExceptionMessage(CurrentExceptionMessage());
+}
+
+void ShowExceptionMessage(const QString &message)
+{
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->ShowException(message);
     else

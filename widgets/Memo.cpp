@@ -3,6 +3,7 @@
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +16,13 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 
 void TMemo::AppendLine(const std::string &line)
 {
+    // An appended line is the record of a trial: undo must not take it back, and a long session
+    // must not pile up undo steps. Turning undo off drops the steps so far as well, so undo
+    // reaches back at most to what was typed after the last appended line.
+    const bool undoEnabled = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    const auto restoreUndo = qScopeGuard([this, undoEnabled] { setUndoRedoEnabled(undoEnabled); });
+
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     // After an appended line the document ends in the empty block that its line end opened;

@@ -17,7 +17,7 @@ public:
     explicit TMemo(QWidget *parent = nullptr);
 
     //! Adds the line (UTF-8) as the new last line and puts the caret, with no selection, at the
-    //! start of that line.
+    //! start of that line. The line cannot be undone, nor can anything before it.
     void AppendLine(const std::string &line) override;
     QStringList Lines() const;
     void Clear();

@@ -65,7 +65,7 @@ private:
 TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent)
 {
     setTabBar(new TPageTabBar(*this));
-    connect(this, &QTabWidget::currentChanged, this, &TPageControl::CurrentPageChanged);
+    ConnectGuarded(this, &QTabWidget::currentChanged, this, &TPageControl::CurrentPageChanged);
 }
 
 int TPageControl::ActivePageIndex() const
@@ -125,9 +125,6 @@ void TPageControl::ShowPage(int index)
     auto *sheet = qobject_cast<TTabSheet *>(widget(index));
     if (!sheet)
         return;
-    try {
-        emit sheet->Show();
-    } catch (...) {
-        HandleException();
-    }
+    // Also reached from showEvent, which is not a slot; the page change goes on after an error.
+    RunGuarded([sheet] { emit sheet->Show(); });
 }

@@ -14,7 +14,7 @@
 //! current (the window is shown, or the page that holds this control comes into view; the
 //! inner control's page then gets its Show before the outer page). Restoring a minimised window
 //! brings nothing new into view and emits nothing. An exception thrown by a Show handler goes
-//! to the error box (HandleException) and the page change goes on, Change included.
+//! to the error box (RunGuarded) and the page change goes on, Change included.
 //! Program changes go through SetActivePageIndex: a setCurrentIndex call made while the user's
 //! input is handled would count as the user's.
 class TPageControl : public QTabWidget

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,6 +77,44 @@ TEST(Pipe, ClosedOrInvalidHandlesFailQuietly)
     uint8_t byte = 7;
     EXPECT_FALSE(WriteFile(h, 0));
     EXPECT_FALSE(ReadFile(h, byte));
+}
+
+TEST(Pipe, WithoutFreeDescriptorsBothEndsAreInvalidAndErrnoSaysWhy)
+{
+    // The real failure, and the stand-in for it that tests of the program use.
+    const auto withoutFreeDescriptors = [](THandle &readEnd, THandle &writeEnd) {
+        rlimit old {};
+        EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit none = old;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const bool made = CreatePipe(readEnd, writeEnd);
+        const int error = errno;
+        setrlimit(RLIMIT_NOFILE, &old);
+        errno = error;
+        return made;
+    };
+    const auto withTheFailureSet = [](THandle &readEnd, THandle &writeEnd) {
+        const TCreatePipeFailure failure(EMFILE);
+        return CreatePipe(readEnd, writeEnd);
+    };
+    for (const auto &create : { +withoutFreeDescriptors, +withTheFailureSet }) {
+        THandle readEnd = 0;
+        THandle writeEnd = 0;
+        errno = 0;
+        EXPECT_FALSE(create(readEnd, writeEnd));
+        EXPECT_EQ(errno, EMFILE);
+        EXPECT_EQ(readEnd, InvalidHandle);
+        EXPECT_EQ(writeEnd, InvalidHandle);
+    }
+    THandle readEnd = InvalidHandle;
+    THandle writeEnd = InvalidHandle;
+    EXPECT_TRUE(CreatePipe(readEnd, writeEnd)) << "the failure ends with its guard";
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the trial window and the fixation pipe, and the keys that work across the program's windows.
 #include "tests/ui/MainFormFixture.h"
 
+#include "platform/Pipe.h"
 #include "platform/SerialPorts.h"
 #include "trial/ExecutionForm.h"
 #include "trial/ExecutionThread.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -376,6 +378,30 @@ TEST_F(MainWindowTest, EditActionsForwardToTheFocusedEditControl)
     for (QAction *action : { Form().EditCut, Form().EditCopy, Form().EditPaste,
              Form().EditSelectAll, Form().EditUndo, Form().EditDelete })
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+//! A main window made while the system gives no pipe.
+struct TNoPipe
+{
+    TCreatePipeFailure Failure { EMFILE };
+};
+
+class NoPipeTest : private TNoPipe, public MainWindowTest
+{ };
+
+TEST_F(NoPipeTest, TheReasonIsShownAndNoRunStarts)
+{
+    const TRecordedBox noPipe { "error", "Velnara",
+        "Cannot create the fixation pipe. Too many open files" };
+    EXPECT_EQ(Boxes, std::vector<TRecordedBox>({ noPipe }));
+
+    ShowActiveMainWindow();
+    Form().Execute->click();
+    QTest::keyClick(&MainWindow(), Qt::Key_F9);
+    EXPECT_EQ(Boxes, std::vector<TRecordedBox>({ noPipe, noPipe, noPipe }));
+    EXPECT_FALSE(Execution->isVisible());
+    EXPECT_EQ(CurrentExecutionThread, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), &MainWindow());
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowDuringARunEndsTheLoop)

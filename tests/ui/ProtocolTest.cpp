@@ -8,12 +8,16 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-class ProtocolTest : public MainFormFixture
+//! The protocol page of a main window, with the save dialog answered as the user would.
+class TProtocolPage : protected TMainFormHarness
 {
 protected:
     //! Runs "Сохранить", answering the dialog with the name typed into its name field, as the
@@ -54,6 +58,9 @@ protected:
     QTemporaryDir Folder;
     QString OfferedFilter;
 };
+
+class ProtocolTest : public testing::Test, protected TProtocolPage
+{ };
 
 TEST_F(ProtocolTest, SaveWritesTheLogInCodePage1251WithCrLf)
 {
@@ -140,5 +147,103 @@ TEST_F(ProtocolTest, ClearEmptiesTheLogOnlyAndResetDropsTheOccultationsOnly)
     EXPECT_EQ(FixationTimes->Count(), 1);
     EXPECT_EQ(Form().Log->toPlainText(), "kept\n");
 }
+
+// ---- Undo ----------------------------------------------------------------------------------
+
+struct TUndoStep
+{
+    enum { Append, Type, CtrlZ, UndoAction } Kind;
+    const char *Text = "";
+};
+
+struct TUndoCase
+{
+    const char *Name;
+    std::vector<TUndoStep> Steps;
+    //! What the saved file holds, as UTF-8 text.
+    std::string Saved;
+};
+
+void PrintTo(const TUndoCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+//! A trial's lines in the log, the log focused on its page; then the user's steps and a save.
+class ProtocolUndoTest : public testing::TestWithParam<TUndoCase>, protected TProtocolPage
+{
+protected:
+    ProtocolUndoTest()
+    {
+        ShowActiveMainWindow();
+        Form().PageControl1->SetActivePageIndex(1);
+        for (const char *line : TrialLines)
+            Form().Log->AppendLine(line);
+        Form().Log->setFocus();
+        EXPECT_TRUE(PumpUntil([this] { return QApplication::focusWidget() == Form().Log; }));
+    }
+    ~ProtocolUndoTest() override { MainWindow().hide(); }
+
+    void Run(const TUndoStep &step) const
+    {
+        switch (step.Kind) {
+        case TUndoStep::Append:
+            Form().Log->AppendLine(step.Text);
+            break;
+        case TUndoStep::Type:
+            QTest::keyClicks(static_cast<QWidget *>(nullptr), QString::fromUtf8(step.Text));
+            break;
+        case TUndoStep::CtrlZ:
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Z, Qt::ControlModifier);
+            break;
+        case TUndoStep::UndoAction:
+            ASSERT_TRUE(Form().EditUndo->isEnabled());
+            Form().EditUndo->trigger();
+            break;
+        }
+    }
+
+    static constexpr const char *TrialLines[] = { "", "21:30:15.25 > Покрытие началось",
+        "21:30:17.98 > Покрытие завершено", "2.73 - Длительность" };
+};
+
+TEST_P(ProtocolUndoTest, TakesBackOnlyWhatWasTypedAfterTheLastLine)
+{
+    for (const TUndoStep &step : GetParam().Steps)
+        Run(step);
+    const QString path = Folder.filePath("protocol.txt");
+    SaveAs(path);
+    EXPECT_EQ(FileBytes(path), EncodeCp1251(QString::fromStdString(GetParam().Saved)));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+const std::string Trial = "\r\n21:30:15.25 > Покрытие началось\r\n21:30:17.98 > Покрытие "
+                          "завершено\r\n2.73 - Длительность\r\n";
+// The caret stands at the start of the line appended last, where typing goes.
+const std::string TrialTypedX = "\r\n21:30:15.25 > Покрытие началось\r\n21:30:17.98 > "
+                                "Покрытие завершено\r\nx2.73 - Длительность\r\n";
+const char *const NoOccultation = "21:30:20.00 > Покрытия не было";
+
+const TUndoCase UndoCases[] = {
+    { "CtrlZOnce", { { TUndoStep::CtrlZ } }, Trial },
+    { "CtrlZThreeTimes", { { TUndoStep::CtrlZ }, { TUndoStep::CtrlZ }, { TUndoStep::CtrlZ } },
+        Trial },
+    { "UndoAction", { { TUndoStep::UndoAction }, { TUndoStep::UndoAction } }, Trial },
+    { "TypedCharacter", { { TUndoStep::Type, "x" }, { TUndoStep::CtrlZ }, { TUndoStep::CtrlZ } },
+        Trial },
+    { "TypedCharacterByTheUndoAction",
+        { { TUndoStep::Type, "x" }, { TUndoStep::UndoAction }, { TUndoStep::UndoAction } }, Trial },
+    { "TypingBeforeALineStays",
+        { { TUndoStep::Type, "x" }, { TUndoStep::Append }, { TUndoStep::Append, NoOccultation },
+            { TUndoStep::CtrlZ }, { TUndoStep::UndoAction } },
+        TrialTypedX + "\r\n" + NoOccultation + "\r\n" },
+    { "TypingAfterTheLastLineOnlyIsTakenBack",
+        { { TUndoStep::Type, "x" }, { TUndoStep::Append, NoOccultation }, { TUndoStep::Type, "y" },
+            { TUndoStep::CtrlZ }, { TUndoStep::CtrlZ }, { TUndoStep::CtrlZ } },
+        TrialTypedX + NoOccultation + "\r\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(, ProtocolUndoTest, testing::ValuesIn(UndoCases),
+    [](const testing::TestParamInfo<TUndoCase> &info) { return info.param.Name; });
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "platform/Exceptions.h"
 #include "platform/TextConv.h"
 #include "ui/SampleTimer.h"
-#include "widgets/Application.h"
 #include "widgets/Dialogs.h"
 
 #include <QApplication>
@@ -1067,17 +1066,9 @@ TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
 {
     OneRunOn(0);
     MainWindow().ShowStopwatchResults();
-    // What the event loop does with an exception that leaves a menu command.
-    const auto choose = [](QAction *command) {
-        try {
-            command->trigger();
-        } catch (...) {
-            HandleException();
-        }
-    };
     MainWindow().mnuCalcTrmCalcTrmExclude->setData(1);
     Readings().SetCells(0, 2, "Моменты фиксации");
-    choose(MainWindow().mnuCalcTrmCalcTrmExclude);
+    EXPECT_NO_THROW(MainWindow().mnuCalcTrmCalcTrmExclude->trigger());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Kind, "error");
     EXPECT_EQ(Boxes[0].Text, "'Мо' is not a valid integer value");
@@ -1085,7 +1076,7 @@ TEST_F(StopwatchResultsTest, ExclusionCommandsRecomputeAndReportAnErrorOnce)
 
     Boxes.clear();
     Readings().SetCells(0, 2, "00:00:07.20");
-    choose(MainWindow().mnuCalcTrmCalcTrmExclude);
+    MainWindow().mnuCalcTrmCalcTrmExclude->trigger();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Summary().Cells(5, 1), "*");
     const std::vector<std::string> all = OneRunRows();

@@ -1,6 +1,8 @@
 #include "widgets/Memo.h"
 
+#include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -70,6 +72,22 @@ TEST(Memo, ClearLeavesNoLines)
     EXPECT_TRUE(memo.toPlainText().isEmpty());
     memo.AppendLine("b");
     EXPECT_EQ(memo.Lines(), QStringList({ "b" }));
+}
+
+TEST(Memo, AppendedLinesLeaveNoUndoSteps)
+{
+    TMemo memo;
+    for (int i = 0; i < 1000; ++i)
+        memo.AppendLine("21:30:15.25 > Покрытия не было");
+    EXPECT_EQ(memo.document()->availableUndoSteps(), 0);
+
+    QTest::keyClick(&memo, Qt::Key_X);
+    EXPECT_EQ(memo.document()->availableUndoSteps(), 1);
+    memo.AppendLine("next");
+    EXPECT_EQ(memo.document()->availableUndoSteps(), 0);
+    EXPECT_TRUE(memo.isUndoRedoEnabled());
+    QTest::keyClick(&memo, Qt::Key_Y);
+    EXPECT_EQ(memo.document()->availableUndoSteps(), 1);
 }
 
 TEST(Memo, IsALogTarget)

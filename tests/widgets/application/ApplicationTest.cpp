@@ -1,5 +1,6 @@
 #include "widgets/Application.h"
 #include "widgets/Dialogs.h"
+#include "widgets/StringGrid.h"
 
 #include "platform/Exceptions.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +102,26 @@ TEST_F(ApplicationTest, ErrorWhileTheErrorBoxIsOpenIsShownAfterIt)
             "open error Velnara: second",
             "closed second",
         }));
+}
+
+//! Handlers of the grid's SelectCell: one refuses the move, one fails.
+struct TCellHandlers : QObject
+{
+    void Refuse(int, int, bool &CanSelect) { CanSelect = false; }
+    void Fail(int, int ARow, bool &) { throw EConvertError("row " + std::to_string(ARow)); }
+};
+
+TEST_F(ApplicationTest, AGuardedHandlerTakesTheSignalsArgumentsAndKeepsItsErrorToItself)
+{
+    TStringGrid grid;
+    grid.SetRowCount(3);
+    TCellHandlers handlers;
+    ConnectGuarded(&grid, &TStringGrid::SelectCell, &handlers, &TCellHandlers::Fail);
+    ConnectGuarded(&grid, &TStringGrid::SelectCell, &handlers, &TCellHandlers::Refuse);
+    EXPECT_NO_THROW(grid.SetRow(2));
+    // The handler after the failing one still ran, and its answer reached the grid.
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(Trace, std::vector<QString>({ "open error Velnara: row 2", "closed row 2" }));
 }
 
 TEST_F(ApplicationTest, HandleExceptionShowsTheCaughtException)
