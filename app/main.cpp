@@ -17,7 +17,7 @@ int MainBlock(int argc, char **argv)
     // A logout, a shutdown or Ctrl+C in the terminal ends the program as closing the main window
     // does: the message loop ends, and the shut-down below stops the run and writes the settings.
     const TSignalNotifier endSignals({ SIGTERM, SIGHUP, SIGINT });
-    QObject::connect(&endSignals, &TSignalNotifier::Received, &app, [] { TApplication::exit(0); });
+    ConnectGuarded(&endSignals, &TSignalNotifier::Received, &app, [] { TApplication::exit(0); });
     USettingsInitialization();
     TExecutionThread::InitializeTwoDigits();
     Unit1Initialization();
