@@ -7,10 +7,12 @@ work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+# Another program a script starts (a help viewer, say), ended with the rest.
+viewer_pid=""
 app_log="$work/velnara.log"
 
 cleanup() {
-    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$viewer_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     done
     rm -rf "$work"

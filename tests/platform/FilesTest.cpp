@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "platform/Exceptions.h"
+#include "tests/support/OrdinaryFileAccess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +105,6 @@ bool IsBracedGuid(const std::string &text)
         }
     }
     return true;
-}
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 TEST(Files, ExecutablePathIsTheRunningTestBinary)
@@ -329,18 +325,26 @@ TEST_F(FilesTest, AtomicSaveThatRunsOutOfSpaceLeavesTheFileAsItWas)
 
 TEST_F(FilesTest, AtomicSaveRefusesAReadOnlyFileOrFolder)
 {
-    if (RunningAsRoot()) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
     const std::string path = Path("settings.ini");
     WriteAll(path, "old");
+    // A folder in which anyone may write, so that only the file's mode stops the save.
+    ::chmod(FFolder.c_str(), 0777);
     ::chmod(path.c_str(), 0444);
-    EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    {
+        const TOrdinaryFileAccess ordinary;
+        ASSERT_TRUE(TOrdinaryFileAccess::Holds());
+        ASSERT_EQ(ReadAll(path), "old");
+        EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    }
     EXPECT_EQ(ReadAll(path), "old");
 
-    ::chmod(path.c_str(), 0644);
+    // A file that anyone may write, so that only the folder stops the save.
+    ::chmod(path.c_str(), 0666);
     ::chmod(FFolder.c_str(), 0555);
-    EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    {
+        const TOrdinaryFileAccess ordinary;
+        EXPECT_THROW(SaveBytesToFileAtomic(path, "new"), EFCreateError);
+    }
     ::chmod(FFolder.c_str(), 0755);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(Names(), std::vector<std::string> { "settings.ini" });

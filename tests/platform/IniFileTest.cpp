@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/Exceptions.h"
+#include "tests/support/OrdinaryFileAccess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -289,30 +290,42 @@ TEST_F(IniFileTest, AFullDiskLeavesTheFileAsItWas)
 
 TEST_F(IniFileTest, AReadOnlyFileOrFolderGivesTheErrorAndKeepsTheFile)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
     const std::string original = "[duration]\nminimal=700\n";
     WriteAll(FPath, original);
+    // A folder in which anyone may write, so that only the file's mode stops the write.
+    ::chmod(FFolder.c_str(), 0777);
     ::chmod(FPath.c_str(), 0444);
-    try {
-        TIniFile(FPath).WriteInteger("duration", "minimal", 500);
-        FAIL() << "no error";
-    } catch (const EIniFileException &error) {
-        EXPECT_EQ(error.Message(), "Unable to write to " + FPath);
+    {
+        const TOrdinaryFileAccess ordinary;
+        ASSERT_TRUE(TOrdinaryFileAccess::Holds());
+        ASSERT_EQ(TIniFile(FPath).ReadInteger("duration", "minimal", 500), 700);
+        try {
+            TIniFile(FPath).WriteInteger("duration", "minimal", 500);
+            FAIL() << "no error";
+        } catch (const EIniFileException &error) {
+            EXPECT_EQ(error.Message(), "Unable to write to " + FPath);
+        }
     }
     EXPECT_EQ(ReadAll(FPath), original);
 
-    ::chmod(FPath.c_str(), 0644);
+    // A file that anyone may write, so that only the folder stops the write.
+    ::chmod(FPath.c_str(), 0666);
     ::chmod(FFolder.c_str(), 0555);
-    EXPECT_THROW(TIniFile(FPath).WriteInteger("duration", "minimal", 500), EIniFileException);
+    {
+        const TOrdinaryFileAccess ordinary;
+        EXPECT_THROW(TIniFile(FPath).WriteInteger("duration", "minimal", 500), EIniFileException);
+    }
     ::chmod(FFolder.c_str(), 0755);
     EXPECT_EQ(ReadAll(FPath), original);
     EXPECT_EQ(Names(), std::vector<std::string> { "velnara.ini" });
 
     ::chmod(FPath.c_str(), 0);
-    EXPECT_EQ(TIniFile(FPath).ReadInteger("duration", "minimal", 500), 500);
-    EXPECT_THROW(TIniFile(FPath).WriteInteger("duration", "minimal", 500), EIniFileException);
+    {
+        const TOrdinaryFileAccess ordinary;
+        EXPECT_EQ(TIniFile(FPath).ReadInteger("duration", "minimal", 500), 500);
+        EXPECT_THROW(TIniFile(FPath).WriteInteger("duration", "minimal", 500), EIniFileException);
+    }
+    EXPECT_EQ(ReadAll(FPath), original);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/Thread.h"
 #include "widgets/Dialogs.h"
 
+#include "tests/support/ModalWindow.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QString>
@@ -88,29 +90,11 @@ protected:
         return true;
     }
 
-    //! Calls act with the first modal window that opens from now on, from its own event loop, so
-    //! that a test can answer a dialog that exec() shows. A dialog that act leaves open is closed
-    //! after a few seconds, failing the test, so that nothing hangs.
+    //! Calls act with the first modal window that opens from now on (see ::WhenModalOpens); the
+    //! watch ends with the test.
     void WhenModalOpens(std::function<void(QWidget &)> act)
     {
-        auto *poll = new QTimer(&FTestScope);
-        const QDeadlineTimer deadline(5000);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                poll->deleteLater();
-                poll->stop();
-                act(*modal);
-                if (QApplication::activeModalWidget() == modal)
-                    QTimer::singleShot(5000, modal, [modal] {
-                        ADD_FAILURE() << "the modal window was left open";
-                        modal->close();
-                    });
-            } else if (deadline.hasExpired()) {
-                poll->deleteLater();
-                poll->stop();
-            }
-        });
-        poll->start(0);
+        ::WhenModalOpens(FTestScope, std::move(act));
     }
 
     //! A test that shows a window closes it again; windows left open would take the activation

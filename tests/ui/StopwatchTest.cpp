@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -650,18 +649,15 @@ TEST_F(ClockButtonTest, ShowsAFreshModalClockAndDestroysItOnClose)
         QRect frame;
         QSize client;
         Qt::WindowFlags flags;
-        QTimer::singleShot(0, &MainWindow(), [&] {
+        WhenModalOpens([&](QWidget &window) {
             shown = MainWindow().findChild<TWSampleTimer *>();
-            if (!shown) {
-                return;
-            }
-            modal = QApplication::activeModalWidget() == shown.data();
-            frame = shown->frameGeometry();
-            client = shown->geometry().size();
-            flags = shown->windowFlags();
-            QTest::keyClick(shown.data(), Qt::Key_Escape);
-            if (shown && shown->isVisible()) {
-                shown->close(); // keeps a failing test from hanging in the modal loop
+            modal = &window == shown.data();
+            frame = window.frameGeometry();
+            client = window.geometry().size();
+            flags = window.windowFlags();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            if (window.isVisible()) {
+                window.close();
             }
         });
         Form().Button4->click();

@@ -1,9 +1,10 @@
 #include "widgets/Dialogs.h"
 
+#include "tests/support/ModalWindow.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,18 +60,21 @@ TEST_P(DialogsTest, RealBoxIsModalWithCaptionAndIcon)
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        modal = true;
+    bool answered = false;
+    QObject scope;
+    WhenModalOpens(scope, [&](QWidget &modal) {
+        auto *box = qobject_cast<QMessageBox *>(&modal);
+        ASSERT_NE(box, nullptr) << "the modal window is no message box";
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        answered = true;
     });
     GetParam().Show("ошибка (1.500 сек).\r\nРекомендуется");
-    EXPECT_TRUE(modal);
+    ASSERT_TRUE(answered) << "no modal message box to answer";
     EXPECT_EQ(title, ExpectedCaption());
     EXPECT_EQ(text, "ошибка (1.500 сек).\nРекомендуется");
     EXPECT_EQ(icon, GetParam().Icon);
