@@ -169,7 +169,7 @@ protected:
     }
 
 private:
-    TTestModel() = default;
+    TTestModel() : TFillModel(nullptr) { }
 
     TTimeline *FTimeline = nullptr;
 };
