@@ -2,7 +2,8 @@
 # Resident memory of the built program from run to run, as a user makes the runs: in a real X
 # server (Xvfb, openbox) of each screen size, F9, about 7 s of the run, Esc, thirty times, with
 # busy loops on all cores but one beside it. VmRSS is read from /proc after every run.
-# Target: resident memory after the last run within 5 % of that after the second.
+# Target: resident memory after the last run, and after every run before it, within 5 % of that
+# after the second.
 #
 # Usage: run-memory.sh <velnara executable> [WIDTHxHEIGHT ...]   (default 1920x1080 3840x2160)
 # Environment: RUNS (30), RUN_SECONDS (7), LOAD (busy loops; nproc - 1). Display mode 0.
@@ -47,28 +48,7 @@ fail() {
     exit 1
 }
 
-wait_until() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-gone() { ! visible "$1" && sleep 0.2 && ! visible "$1"; }
-
-press_until() {
-    local key=$1
-    shift
-    for ((try = 0; try < 5; try++)); do
-        xdotool key "$key"
-        wait_until 30 "$@" && return 0
-    done
-    return 1
-}
+source "$(dirname "$0")/../tests/e2e/x-session.sh"
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 
@@ -76,17 +56,7 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 # own, where it keeps its settings file.
 start_session() {
     local size=$1
-    rm -f "$work/displayfd" "$work/wm-ready"
-    mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    read -r display <"$work/displayfd"
-    export DISPLAY=":$display"
-    unset QT_QPA_PLATFORM
-    openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    wait_until 300 test -e "$work/wm-ready" || fail "the window manager did not start"
+    start_x "${size}x24"
     cp "$exe" "$work/velnara"
     "$work/velnara" >"$work/velnara.log" 2>&1 &
     app_pid=$!
@@ -118,11 +88,12 @@ for size in "${sizes[@]}"; do
         [ "$run" -le "$runs" ] || continue
         line+=" $run: $(awk -v k="${rss[run - 1]}" 'BEGIN { printf "%.1f", k / 1024 }')"
     done
-    peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+    # Flat from run to run: the last run, and every run before it, within 5 % of the second.
+    peak=$(printf '%s\n' "${rss[@]:1}" | sort -n | tail -1)
     verdict=$(awk -v last="${rss[runs - 1]}" -v second="${rss[1]}" -v peak="$peak" 'BEGIN {
-        ratio = last / second
-        printf "peak %.1f; last / second %.3f (target <= 1.05): %s", peak / 1024, ratio,
-            ratio <= 1.05 ? "ok" : "MISSED"
+        printf "peak %.1f; last / second %.3f, peak / second %.3f (target <= 1.05): %s",
+            peak / 1024, last / second,
+            peak / second, peak / second <= 1.05 ? "ok" : "MISSED"
     }')
     echo "$line; $verdict"
     echo "run-memory: $size all runs (KiB): ${rss[*]}"

@@ -551,6 +551,23 @@ TEST_F(ExecutionThreadTest, ReleasingARunningThreadStopsItThenReleasesItsModel)
     EXPECT_EQ(SceneShown(), "marked");
 }
 
+TEST_F(ExecutionThreadTest, HandsOverItsModelOnlyOnceItHasEnded)
+{
+    double probability = 0;
+    const TTrialScript script = BuildScript(true, Duration, Duration, probability);
+    std::unique_ptr<TOccultationModel> whileRunning;
+    FTimeline.At(script.FirstWait, [&] { whileRunning = FThread->ReleaseModel(); });
+    StopAt(script.FirstWaitEnd, script);
+    Run(probability);
+    EXPECT_EQ(whileRunning, nullptr);
+
+    auto model = FThread->ReleaseModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(FThread->ReleaseModel(), nullptr);
+    model.reset();
+    EXPECT_EQ(FTimeline.Entries().back(), "released");
+}
+
 // ---- Failures ------------------------------------------------------------------------------
 
 struct TFailureCase
