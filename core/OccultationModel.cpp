@@ -89,6 +89,14 @@ TPoint DrawStarField(TCanvas &occulted, int32_t width, int32_t height, std::vect
     return { tx, ty };
 }
 
+//! The white point on a black fill, whose pen is black.
+TCanvas &DrawPoint(TCanvas &canvas, TPoint centre)
+{
+    canvas.SetBrushColor(clWhite);
+    canvas.Ellipse(Around(centre.X, centre.Y, PointRadius));
+    return canvas;
+}
+
 void DrawRings(TCanvas &canvas, TPoint centre)
 {
     for (const int32_t radius : RingRadii)
@@ -144,10 +152,10 @@ void TOccultationModel::Create(TOccultationModel &model, int32_t width, int32_t 
 
 void TOccultationModel::Regenerate()
 {
-    struct TEndAtEnd
+    struct TEndOfGenerate
     {
         TOccultationModel &Model;
-        ~TEndAtEnd() { Model.EndGenerate(); }
+        ~TEndOfGenerate() { Model.EndGenerate(); }
     } end { *this };
     Generate();
 }
@@ -175,6 +183,7 @@ void TOccultationModel::EndGenerate()
 
 void TOccultationModel::Replace(std::unique_ptr<TBitmap> &scene)
 {
+    // Room first, so that nothing fails once the old scene has given up its pixels.
     FReplaced.reserve(ScenesPerModel);
     auto fresh = std::make_unique<TBitmap>();
     fresh->SetPixelPool(FStorage);
@@ -202,13 +211,6 @@ TCanvas &TOccultationModel::FreshScene(std::unique_ptr<TBitmap> &scene, TColor c
     canvas.SetBrushColor(color);
     canvas.FillRect({ 0, 0, FWidth, FHeight });
     return canvas;
-}
-
-TCanvas &TOccultationModel::CopiedScene(std::unique_ptr<TBitmap> &scene, const TBitmap &source)
-{
-    Replace(scene);
-    scene->Assign(source);
-    return scene->Canvas();
 }
 
 // ---- Plain models -------------------------------------------------------------------------
@@ -244,11 +246,11 @@ void TPointObjectModel::Generate()
     TOccultationModel::Generate();
     const TPoint centre { Half(FWidth), Half(FHeight) };
 
-    TCanvas &normal = FreshScene(FNormal, clBlack);
-    normal.SetBrushColor(clWhite);
-    normal.Ellipse(Around(centre.X, centre.Y, PointRadius));
+    DrawPoint(FreshScene(FNormal, clBlack), centre);
     FreshScene(FOcculted, clBlack);
-    TCanvas &marked = CopiedScene(FMarked, *FNormal);
+    // The normal scene drawn afresh rather than copied, as the star fields do: the same picture
+    // without reading a screenful of pixels.
+    TCanvas &marked = DrawPoint(FreshScene(FMarked, clBlack), centre);
     marked.SetBrushColor(clGray);
     marked.SetBrushStyle(TBrushStyle::bsClear);
     marked.SetPenColor(clGray);

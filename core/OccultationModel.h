@@ -51,8 +51,6 @@ protected:
 
     //! Replaces a scene by a new bitmap of the model's size filled with color.
     TCanvas &FreshScene(std::unique_ptr<TBitmap> &scene, TColor color);
-    //! Replaces a scene by a new bitmap that is a copy of source.
-    TCanvas &CopiedScene(std::unique_ptr<TBitmap> &scene, const TBitmap &source);
     //! Keeps a scene's canvas locked to this thread until Generate ends.
     void HoldUntilGenerated(TBitmap &scene);
 
