@@ -1,22 +1,12 @@
 // Filling a result grid row by row, as the result pages do after a long series of runs.
 #include "widgets/StringGrid.h"
 
-#include <QApplication>
+#include "bench/QtBenchmarkMain.h"
+
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace {
-
-QApplication &Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_grid";
-    static char *argv[] = { name, nullptr };
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // Grows the grid one row at a time and writes five cells into each new row.
 void FillRows(TStringGrid &grid, int rows)
@@ -32,7 +22,6 @@ void FillRows(TStringGrid &grid, int rows)
 
 void BM_FillShownResultGrid(benchmark::State &state)
 {
-    Application();
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         TStringGrid grid;
@@ -52,7 +41,6 @@ BENCHMARK(BM_FillShownResultGrid)->Arg(1000)->Arg(40000)->Unit(benchmark::kMilli
 // The title pass of every computation: clear five columns, write the titles.
 void BM_TitlePassOnFullGrid(benchmark::State &state)
 {
-    Application();
     TStringGrid grid;
     grid.SetColCount(6);
     grid.show();
@@ -68,3 +56,8 @@ void BM_TitlePassOnFullGrid(benchmark::State &state)
 BENCHMARK(BM_TitlePassOnFullGrid)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchmarksInQtApplication(argc, argv);
+}

@@ -2,17 +2,17 @@
 // FixationTimes holds its stamp, beside the floor, a bare pipe round trip to a waiting thread.
 #include "ui/Unit1.h"
 
+#include "bench/QtBenchmarkMain.h"
+
 #include "platform/Pipe.h"
 #include "trial/ExecutionForm.h"
 #include "trial/ExecutionThread.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -100,13 +100,9 @@ BENCHMARK(BM_FixationStamp)->Iterations(Bytes)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     TExecutionThread::InitializeTwoDigits();
     Unit1Initialization();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarksInQtApplication(argc, argv);
     Unit1Finalization();
-    return 0;
+    return status;
 }

@@ -2,6 +2,8 @@
 // fixations each, alone and as the keyboard results page computes it into its grid.
 #include "ui/Unit1Analysis.h"
 
+#include "bench/QtBenchmarkMain.h"
+
 #include "ui/Unit1.h"
 
 #include "ui_MainForm.h"
@@ -10,10 +12,8 @@
 #include "platform/Clock.h"
 #include "widgets/StringGrid.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 #include <array>
 #include <memory>
@@ -178,12 +178,5 @@ BENCHMARK(BM_ShowKeyboardResultsOnFreshGrid)->Unit(benchmark::kMillisecond);
 // The window needs a QApplication, made before any benchmark runs.
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInQtApplication(argc, argv);
 }

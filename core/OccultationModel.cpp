@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr size_t ScenesPerModel = 3;
 constexpr double RandomOccultationProbability = 0.7;
 constexpr double TargetKeptProbability = 0.7;
 constexpr int32_t MinFieldStars = 10;
@@ -88,6 +89,14 @@ TPoint DrawStarField(TCanvas &occulted, int32_t width, int32_t height, std::vect
     return { tx, ty };
 }
 
+//! The white point on a black fill, whose pen is black.
+TCanvas &DrawPoint(TCanvas &canvas, TPoint centre)
+{
+    canvas.SetBrushColor(clWhite);
+    canvas.Ellipse(Around(centre.X, centre.Y, PointRadius));
+    return canvas;
+}
+
 void DrawRings(TCanvas &canvas, TPoint centre)
 {
     for (const int32_t radius : RingRadii)
@@ -116,7 +125,22 @@ void DrawMarked(TCanvas &marked, const std::vector<TStar> &field, const TStar &t
 
 // ---- TOccultationModel --------------------------------------------------------------------
 
+TOccultationModel::TOccultationModel(std::shared_ptr<TPixelPool> storage)
+    : FStorage(storage ? std::move(storage) : std::make_shared<TPixelPool>(ScenesPerModel))
+{ }
+
 TOccultationModel::~TOccultationModel() = default;
+
+std::shared_ptr<TPixelPool> TOccultationModel::StorageOf(
+    std::unique_ptr<TOccultationModel> previous, int32_t width, int32_t height)
+{
+    if (!previous || previous->FWidth != width || previous->FHeight != height)
+        return nullptr;
+    std::shared_ptr<TPixelPool> storage = previous->FStorage;
+    // Its scenes give their pixels to the pool as they go.
+    previous.reset();
+    return storage;
+}
 
 void TOccultationModel::Create(TOccultationModel &model, int32_t width, int32_t height)
 {
@@ -128,11 +152,11 @@ void TOccultationModel::Create(TOccultationModel &model, int32_t width, int32_t 
 
 void TOccultationModel::Regenerate()
 {
-    struct TReleaseAtEnd
+    struct TEndOfGenerate
     {
         TOccultationModel &Model;
-        ~TReleaseAtEnd() { Model.ReleaseHeld(); }
-    } release { *this };
+        ~TEndOfGenerate() { Model.EndGenerate(); }
+    } end { *this };
     Generate();
 }
 
@@ -149,17 +173,20 @@ void TOccultationModel::HoldUntilGenerated(TBitmap &scene)
     FHeld.push_back(canvas);
 }
 
-void TOccultationModel::ReleaseHeld()
+void TOccultationModel::EndGenerate()
 {
     for (const TCanvas *canvas : FHeld)
         canvas->Unlock();
     FHeld.clear();
+    FReplaced.clear();
 }
 
 void TOccultationModel::Replace(std::unique_ptr<TBitmap> &scene)
 {
-    // The new bitmap exists before the old one goes, so it never takes the old one's place.
+    // Room first, so that nothing fails once the old scene has given up its pixels.
+    FReplaced.reserve(ScenesPerModel);
     auto fresh = std::make_unique<TBitmap>();
+    fresh->SetPixelPool(FStorage);
     HoldUntilGenerated(*fresh);
     if (scene) {
         const auto held = std::find(FHeld.begin(), FHeld.end(), &scene->Canvas());
@@ -167,6 +194,9 @@ void TOccultationModel::Replace(std::unique_ptr<TBitmap> &scene)
             (*held)->Unlock();
             FHeld.erase(held);
         }
+        // Its pixels go to the pool now, for the new scenes to take.
+        scene->SetWidth(0);
+        FReplaced.push_back(std::move(scene));
     }
     scene = std::move(fresh);
 }
@@ -183,21 +213,7 @@ TCanvas &TOccultationModel::FreshScene(std::unique_ptr<TBitmap> &scene, TColor c
     return canvas;
 }
 
-TCanvas &TOccultationModel::CopiedScene(std::unique_ptr<TBitmap> &scene, const TBitmap &source)
-{
-    Replace(scene);
-    scene->Assign(source);
-    return scene->Canvas();
-}
-
 // ---- Plain models -------------------------------------------------------------------------
-
-std::unique_ptr<TFillModel> TFillModel::Make(int32_t width, int32_t height)
-{
-    std::unique_ptr<TFillModel> model(new TFillModel());
-    Create(*model, width, height);
-    return model;
-}
 
 void TFillModel::Generate()
 {
@@ -205,13 +221,6 @@ void TFillModel::Generate()
     FreshScene(FNormal, clBlack);
     FreshScene(FOcculted, clWhite);
     FreshScene(FMarked, clGray);
-}
-
-std::unique_ptr<TLargeObjectModel> TLargeObjectModel::Make(int32_t width, int32_t height)
-{
-    std::unique_ptr<TLargeObjectModel> model(new TLargeObjectModel());
-    Create(*model, width, height);
-    return model;
 }
 
 void TLargeObjectModel::Generate()
@@ -232,23 +241,16 @@ void TLargeObjectModel::Generate()
     occulted.FillRect(object);
 }
 
-std::unique_ptr<TPointObjectModel> TPointObjectModel::Make(int32_t width, int32_t height)
-{
-    std::unique_ptr<TPointObjectModel> model(new TPointObjectModel());
-    Create(*model, width, height);
-    return model;
-}
-
 void TPointObjectModel::Generate()
 {
     TOccultationModel::Generate();
     const TPoint centre { Half(FWidth), Half(FHeight) };
 
-    TCanvas &normal = FreshScene(FNormal, clBlack);
-    normal.SetBrushColor(clWhite);
-    normal.Ellipse(Around(centre.X, centre.Y, PointRadius));
+    DrawPoint(FreshScene(FNormal, clBlack), centre);
     FreshScene(FOcculted, clBlack);
-    TCanvas &marked = CopiedScene(FMarked, *FNormal);
+    // The normal scene drawn afresh rather than copied, as the star fields do: the same picture
+    // without reading a screenful of pixels.
+    TCanvas &marked = DrawPoint(FreshScene(FMarked, clBlack), centre);
     marked.SetBrushColor(clGray);
     marked.SetBrushStyle(TBrushStyle::bsClear);
     marked.SetPenColor(clGray);
@@ -256,13 +258,6 @@ void TPointObjectModel::Generate()
 }
 
 // ---- Star-field models --------------------------------------------------------------------
-
-std::unique_ptr<TBrightestOcculted> TBrightestOcculted::Make(int32_t width, int32_t height)
-{
-    std::unique_ptr<TBrightestOcculted> model(new TBrightestOcculted());
-    Create(*model, width, height);
-    return model;
-}
 
 void TBrightestOcculted::Generate()
 {
@@ -272,13 +267,6 @@ void TBrightestOcculted::Generate()
     const TStar target { centre, clWhite };
     DrawNormal(FreshScene(FNormal, clBlack), field, target);
     DrawMarked(FreshScene(FMarked, clBlack), field, target);
-}
-
-std::unique_ptr<TRandomOcculted> TRandomOcculted::Make(int32_t width, int32_t height)
-{
-    std::unique_ptr<TRandomOcculted> model(new TRandomOcculted());
-    Create(*model, width, height);
-    return model;
 }
 
 void TRandomOcculted::Create(TRandomOcculted &model, int32_t width, int32_t height)
@@ -298,14 +286,6 @@ void TRandomOcculted::Generate()
     DrawMarked(FreshScene(FMarked, clBlack), field, target);
 }
 
-std::unique_ptr<TRandomPossiblyOcculted> TRandomPossiblyOcculted::Make(
-    int32_t width, int32_t height)
-{
-    std::unique_ptr<TRandomPossiblyOcculted> model(new TRandomPossiblyOcculted());
-    Create(*model, width, height);
-    return model;
-}
-
 void TRandomPossiblyOcculted::Generate()
 {
     TRandomOcculted::Generate();
@@ -318,21 +298,22 @@ void TRandomPossiblyOcculted::Generate()
 // ---- Factory ------------------------------------------------------------------------------
 
 std::unique_ptr<TOccultationModel> CreateOccultationModel(
-    int32_t mode, int32_t width, int32_t height)
+    int32_t mode, int32_t width, int32_t height, std::unique_ptr<TOccultationModel> previous)
 {
+    auto storage = TOccultationModel::StorageOf(std::move(previous), width, height);
     switch (mode) {
     case 0:
-        return TFillModel::Make(width, height);
+        return TFillModel::Make(width, height, std::move(storage));
     case 1:
-        return TLargeObjectModel::Make(width, height);
+        return TLargeObjectModel::Make(width, height, std::move(storage));
     case 2:
-        return TPointObjectModel::Make(width, height);
+        return TPointObjectModel::Make(width, height, std::move(storage));
     case 3:
-        return TBrightestOcculted::Make(width, height);
+        return TBrightestOcculted::Make(width, height, std::move(storage));
     case 4:
-        return TRandomOcculted::Make(width, height);
+        return TRandomOcculted::Make(width, height, std::move(storage));
     case 5:
-        return TRandomPossiblyOcculted::Make(width, height);
+        return TRandomPossiblyOcculted::Make(width, height, std::move(storage));
     default:
         return nullptr;
     }

@@ -37,12 +37,11 @@ const uint32_t *Row(const QImage &image, int64_t y)
     return reinterpret_cast<const uint32_t *>(image.constBits() + y * image.bytesPerLine());
 }
 
-QImage NewImage(int32_t width, int32_t height, double devicePixelRatio)
+QImage NewImage(int32_t width, int32_t height)
 {
     QImage image(width, height, PixelFormat);
     if (image.isNull())
         throw std::bad_alloc();
-    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
@@ -113,6 +112,34 @@ TSpan Intersect(TSpan a, TSpan b)
 TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue)
 {
     return TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16);
+}
+
+// ---- TPixelPool ---------------------------------------------------------------------------
+
+QImage TPixelPool::Take(int32_t width, int32_t height)
+{
+    {
+        std::lock_guard lock(FMutex);
+        const auto spare = std::find_if(FSpare.begin(), FSpare.end(), [&](const QImage &image) {
+            return image.width() == width && image.height() == height;
+        });
+        if (spare != FSpare.end()) {
+            QImage image = std::move(*spare);
+            FSpare.erase(spare);
+            return image;
+        }
+    }
+    return NewImage(width, height);
+}
+
+void TPixelPool::Give(QImage image)
+{
+    // Shared pixels still belong to someone else, who may be reading them.
+    if (image.isNull() || !image.isDetached())
+        return;
+    std::lock_guard lock(FMutex);
+    if (FSpare.size() < FCapacity)
+        FSpare.push_back(std::move(image));
 }
 
 // ---- TCanvas ------------------------------------------------------------------------------
@@ -300,7 +327,10 @@ TColor TCanvas::Pixels(int32_t x, int32_t y) const
 TBitmap::TBitmap() : FCanvas(*this)
 { }
 
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap()
+{
+    SetPixels(QImage());
+}
 
 void TBitmap::SetWidth(int32_t width)
 {
@@ -323,7 +353,7 @@ void TBitmap::Resize(int32_t width, int32_t height)
         QImage image;
         bool unwritten = false;
         if (width > 0 && height > 0) {
-            image = NewImage(width, height, FDevicePixelRatio);
+            image = NewPixels(width, height);
             if (FImage.isNull() || FUnwritten) {
                 unwritten = true;
             } else {
@@ -333,7 +363,7 @@ void TBitmap::Resize(int32_t width, int32_t height)
                     std::memcpy(Row(image, y), Row(std::as_const(FImage), y), rowBytes);
             }
         }
-        FImage = std::move(image);
+        SetPixels(std::move(image));
         FUnwritten = unwritten;
         FWidth = width;
         FHeight = height;
@@ -348,7 +378,7 @@ void TBitmap::Assign(const TBitmap &source)
     {
         std::scoped_lock lock(FCanvas.FLock, source.FCanvas.FLock);
         // The pixels are shared until either bitmap writes to them.
-        FImage = source.FImage;
+        SetPixels(source.FImage);
         FUnwritten = source.FUnwritten;
         FWidth = source.FWidth;
         FHeight = source.FHeight;
@@ -371,11 +401,34 @@ void TBitmap::SetDevicePixelRatio(double ratio)
         FImage.setDevicePixelRatio(ratio);
 }
 
+void TBitmap::SetPixelPool(std::shared_ptr<TPixelPool> pool)
+{
+    std::lock_guard lock(FCanvas.FLock);
+    FPool = std::move(pool);
+}
+
+QImage TBitmap::NewPixels(int32_t width, int32_t height) const
+{
+    QImage image = FPool ? FPool->Take(width, height) : NewImage(width, height);
+    image.setDevicePixelRatio(FDevicePixelRatio);
+    return image;
+}
+
+void TBitmap::SetPixels(QImage image) const
+{
+    std::swap(FImage, image);
+    if (FPool)
+        FPool->Give(std::move(image));
+}
+
 void TBitmap::Unshare(bool keepPixels) const
 {
     if (FImage.isNull() || FImage.isDetached())
         return;
-    FImage = keepPixels ? FImage.copy() : NewImage(FWidth, FHeight, FDevicePixelRatio);
+    QImage own = NewPixels(FWidth, FHeight);
+    if (keepPixels)
+        std::memcpy(own.bits(), FImage.constBits(), size_t(FImage.sizeInBytes()));
+    SetPixels(std::move(own));
 }
 
 const QImage &TBitmap::ReadPixels() const

@@ -4,9 +4,12 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 //! A colour: red in bits 0-7, green in 8-15, blue in 16-23; the top byte is ignored.
 using TColor = uint32_t;
@@ -35,6 +38,29 @@ struct TRect
 enum class TBrushStyle { bsSolid, bsClear };
 
 class TBitmap;
+
+//! Spare pixel storage for bitmaps that are made again and again at one size: storage that they
+//! let go of is kept here and handed to the next one that needs storage of its size, instead of
+//! being freed and allocated anew. Bitmaps on any thread may share one pool.
+class TPixelPool
+{
+public:
+    //! Keeps at most capacity spare images.
+    explicit TPixelPool(size_t capacity) : FCapacity(capacity) { }
+    TPixelPool(const TPixelPool &) = delete;
+    TPixelPool &operator=(const TPixelPool &) = delete;
+
+    //! A spare image of that size, or a new one; its pixels are whatever they were. Throws
+    //! std::bad_alloc when a new one cannot be had.
+    QImage Take(int32_t width, int32_t height);
+    //! Keeps image as a spare when nothing else shares its pixels and there is room.
+    void Give(QImage image);
+
+private:
+    std::mutex FMutex;
+    std::vector<QImage> FSpare;
+    size_t FCapacity;
+};
 
 //! The drawing surface of one TBitmap. Everything drawn outside the bitmap is clipped.
 //! Defaults: black solid pen 1 pixel wide, white solid brush.
@@ -122,6 +148,8 @@ public:
     const QImage &Image() const;
     //! How many device pixels one pixel of Image() is meant to cover, kept across resizing.
     void SetDevicePixelRatio(double ratio);
+    //! From now on the bitmap takes its storage from pool and gives what it lets go of back to it.
+    void SetPixelPool(std::shared_ptr<TPixelPool> pool);
 
 private:
     friend class TCanvas;
@@ -133,6 +161,9 @@ private:
     QImage &WritePixels(bool whole);
     //! Gives this bitmap storage of its own that nothing else shares.
     void Unshare(bool keepPixels) const;
+    QImage NewPixels(int32_t width, int32_t height) const;
+    //! Replaces the pixels, handing the old ones back to the pool.
+    void SetPixels(QImage image) const;
 
     int32_t FWidth = 0;
     int32_t FHeight = 0;
@@ -142,5 +173,6 @@ private:
     mutable QImage FImage;
     mutable bool FUnwritten = false;
     double FDevicePixelRatio = 1.0;
+    std::shared_ptr<TPixelPool> FPool;
     TCanvas FCanvas;
 };

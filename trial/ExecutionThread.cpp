@@ -57,6 +57,14 @@ TExecutionThread::~TExecutionThread()
     WaitFor();
 }
 
+std::unique_ptr<TOccultationModel> TExecutionThread::ReleaseModel()
+{
+    if (!Finished()) {
+        return nullptr;
+    }
+    return std::move(FModel);
+}
+
 void TExecutionThread::InitializeTwoDigits()
 {
     FillTwoDigits(TwoDigits);

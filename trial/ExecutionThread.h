@@ -27,6 +27,10 @@ public:
     //! Stops the thread and waits for it while the members it uses still exist.
     ~TExecutionThread() override;
 
+    //! The model, handed over once Execute has returned so that the next run's model can take
+    //! over its storage; null while the thread runs and once the model has been handed over.
+    std::unique_ptr<TOccultationModel> ReleaseModel();
+
     //! Fills the unit's two-digit table; called once at start-up, before any thread runs.
     static void InitializeTwoDigits();
 

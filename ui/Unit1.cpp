@@ -370,9 +370,10 @@ void TMainForm::BeginExecutionExecute()
         layout->activate();
     TCanvas &canvas = Execution->Image1()->Canvas();
     const QSize screen = ScreenSize();
-    auto model = CreateOccultationModel(ui->drawMode->ItemIndex(), screen.width(), screen.height());
-    // The ended thread and its model are released once the new pair exists, so that a failure
-    // leaves the previous run in place.
+    // The ended run's model hands its scenes' storage on to the new one; the ended thread is
+    // released once the new pair exists, so that a failure leaves it in place.
+    auto model = CreateOccultationModel(ui->drawMode->ItemIndex(), screen.width(), screen.height(),
+        CurrentExecutionThread ? CurrentExecutionThread->ReleaseModel() : nullptr);
     CurrentExecutionThread
         = TThread::Create<TExecutionThread>(std::move(model), canvas, *ui->Log, *EventQueue);
 }

@@ -1,6 +1,7 @@
 #include "core/OccultationModel.h"
 
 #include "platform/Random.h"
+#include "tests/core/LargeAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -363,6 +365,21 @@ TEST_P(StarFieldTest, DrawsInTheFixedOrderAndKeepsTheStarRules)
     }
 }
 
+TEST_P(StarFieldTest, RebuildsKeepTheDrawOrderOnRecycledStorage)
+{
+    // Every build has other stars, so pixels left over from the last build would show.
+    const TStarCase &c = GetParam();
+    constexpr int32_t w = 90, h = 60;
+    const auto model = CreateOccultationModel(c.mode, w, h);
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SetRandSeed(seed);
+        model->Regenerate();
+        SetRandSeed(seed);
+        ExpectScenes(*model, StarScenes(Replay(c.mode, w, h), w, h));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, StarFieldTest,
     testing::Values(TStarCase { "BrightestOcculted", 3, 1.0 },
         TStarCase { "RandomOcculted", 4, 0.7 }, TStarCase { "RandomPossiblyOcculted", 5, 0.7 }),
@@ -475,6 +492,107 @@ TEST(Models, EverySceneHasTheModelSizeEvenForDegenerateScreens)
         }
 }
 
+// ---- Rebuilding on recycled storage --------------------------------------------------------
+
+std::vector<const TBitmap *> ScenesOf(const TOccultationModel &model)
+{
+    return { model.GetNormalScene(), model.GetMarkedScene(), model.GetOccultedScene() };
+}
+
+std::set<const uchar *> StorageOf(const TOccultationModel &model)
+{
+    std::set<const uchar *> storage;
+    for (const TBitmap *scene : ScenesOf(model))
+        storage.insert(scene->Image().constBits());
+    return storage;
+}
+
+TEST(Models, EveryRebuildHandsOutBitmapsThatWereNoneOfTheScenesBefore)
+{
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        SetRandSeed(uint32_t(mode) + 1);
+        const auto model = CreateOccultationModel(mode, 64, 48);
+        std::set<const uchar *> storage = StorageOf(*model);
+        for (int build = 0; build < 10; ++build) {
+            const std::vector<const TBitmap *> before = ScenesOf(*model);
+            model->Regenerate();
+            const std::vector<const TBitmap *> after = ScenesOf(*model);
+            for (const TBitmap *scene : after) {
+                EXPECT_EQ(std::count(before.begin(), before.end(), scene), 0);
+                EXPECT_EQ(std::count(after.begin(), after.end(), scene), 1);
+                EXPECT_EQ(scene->Width(), 64);
+                EXPECT_EQ(scene->Height(), 48);
+            }
+            const std::set<const uchar *> now = StorageOf(*model);
+            storage.insert(now.begin(), now.end());
+        }
+        // The pixels stay in the same three blocks of memory.
+        EXPECT_LE(storage.size(), 3u);
+    }
+}
+
+TEST(Models, RebuildsOnTheTrialThreadAllocateNoSceneStorage)
+{
+    if (!LargeAllocations::Counted())
+        GTEST_SKIP() << "allocations are not counted in a sanitizer build";
+    constexpr int32_t w = 320, h = 240;
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        SetRandSeed(7);
+        // Made on this thread and rebuilt on another, as a run does.
+        const auto model = CreateOccultationModel(mode, w, h);
+        LargeAllocations::Start(size_t(w) * h * 4);
+        std::thread([&] {
+            for (int build = 0; build < 20; ++build)
+                model->Regenerate();
+        }).join();
+        EXPECT_EQ(LargeAllocations::Count(), 0u);
+    }
+}
+
+TEST(Models, TheNextRunsModelTakesOverTheStorageOfTheEndedOne)
+{
+    struct TCase
+    {
+        int32_t previousMode, mode, width, height;
+        size_t allocations;
+    };
+    const TCase cases[] = {
+        { 0, 0, 320, 240, 0 },
+        { 5, 2, 320, 240, 0 },
+        { 2, 5, 320, 240, 0 },
+        // Storage of another size is of no use.
+        { 0, 0, 320, 200, 3 },
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.previousMode) + " to " + std::to_string(c.mode) + " at "
+            + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SetRandSeed(11);
+        auto previous = CreateOccultationModel(c.previousMode, 320, 240);
+        previous->Regenerate();
+        const std::set<const uchar *> storage = StorageOf(*previous);
+        LargeAllocations::Start(size_t(c.width) * c.height * 4);
+        SetRandSeed(12);
+        const auto model = CreateOccultationModel(c.mode, c.width, c.height, std::move(previous));
+        const size_t allocations = LargeAllocations::Count();
+        if (LargeAllocations::Counted()) {
+            EXPECT_EQ(allocations, c.allocations);
+        }
+        // Mode 5 keeps a spare besides its scenes when its occulted scene shares the normal one's.
+        if (c.allocations == 0 && c.previousMode != 5) {
+            for (const uchar *bits : StorageOf(*model))
+                EXPECT_EQ(storage.count(bits), 1u) << "storage not of the previous model";
+        }
+        // The same pictures as a model made from nothing.
+        SetRandSeed(12);
+        const auto fresh = CreateOccultationModel(c.mode, c.width, c.height);
+        ExpectScenes(*model,
+            { fresh->GetNormalScene()->Image(), fresh->GetMarkedScene()->Image(),
+                fresh->GetOccultedScene()->Image() });
+    }
+}
+
 // ---- Locking while scenes are drawn -------------------------------------------------------
 
 bool LockableElsewhere(const TBitmap *scene)
@@ -490,19 +608,15 @@ bool LockableElsewhere(const TBitmap *scene)
 }
 
 //! Looks, at the end of a model's Generate, whether another thread could take the scenes.
-template<class TModel> class TLockProbe : public TModel
+template<class TModel> class TLockProbe : public TModelClass<TLockProbe<TModel>, TModel>
 {
-public:
-    static std::unique_ptr<TLockProbe> Make(int32_t width, int32_t height)
-    {
-        std::unique_ptr<TLockProbe> model(new TLockProbe());
-        TModel::Create(*model, width, height);
-        return model;
-    }
+    friend TModelClass<TLockProbe, TModel>;
 
+public:
     std::vector<bool> FreeWhileGenerating;
 
 protected:
+    using TModelClass<TLockProbe, TModel>::TModelClass;
     void Generate() override
     {
         TModel::Generate();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,76 @@ TEST(Bitmap, KeepsItsDevicePixelRatioAcrossResizing)
     bitmap.SetWidth(4);
     bitmap.SetHeight(4);
     EXPECT_EQ(bitmap.Image().devicePixelRatio(), 2.0);
+}
+
+// ---- Pixel pool ---------------------------------------------------------------------------
+
+//! A bitmap of the given size drawing on pool, filled with color.
+std::unique_ptr<TBitmap> PooledBitmap(
+    const std::shared_ptr<TPixelPool> &pool, int32_t width, int32_t height, TColor color)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelPool(pool);
+    bitmap->SetHeight(height);
+    bitmap->SetWidth(width);
+    bitmap->Canvas().SetBrushColor(color);
+    bitmap->Canvas().FillRect({ 0, 0, width, height });
+    return bitmap;
+}
+
+TEST(PixelPool, ABitmapTakesTheStorageAnotherLetGoAndStartsBlackOnIt)
+{
+    const auto pool = std::make_shared<TPixelPool>(3);
+    auto first = PooledBitmap(pool, 6, 4, Pen);
+    const uchar *storage = first->Image().constBits();
+    first.reset();
+
+    TBitmap second;
+    second.SetPixelPool(pool);
+    second.SetWidth(6);
+    second.SetHeight(4);
+    EXPECT_EQ(second.Image().constBits(), storage);
+    second.Canvas().SetBrushColor(Brush);
+    second.Canvas().FillRect({ 1, 1, 2, 2 });
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            EXPECT_EQ(second.Canvas().Pixels(x, y), x == 1 && y == 1 ? Brush : clBlack)
+                << x << "," << y;
+}
+
+TEST(PixelPool, StorageOfAnotherSizeOrStillSharedIsNotHandedOut)
+{
+    const auto pool = std::make_shared<TPixelPool>(3);
+    auto shared = PooledBitmap(pool, 5, 5, Pen);
+    TBitmap copy;
+    copy.Assign(*shared);
+    PooledBitmap(pool, 5, 4, Brush).reset();
+    // Its pixels stay with the copy, which may still be read.
+    shared.reset();
+
+    const auto next = PooledBitmap(pool, 5, 5, Background);
+    EXPECT_NE(next->Image().constBits(), copy.Image().constBits());
+    EXPECT_EQ(copy.Canvas().Pixels(2, 2), Pen);
+    EXPECT_EQ(next->Canvas().Pixels(2, 2), Background);
+}
+
+TEST(PixelPool, ACopyDrawnOnTakesStorageFromThePoolAndLeavesTheSource)
+{
+    const auto pool = std::make_shared<TPixelPool>(3);
+    const auto source = PooledBitmap(pool, 4, 4, Background);
+    auto gone = PooledBitmap(pool, 4, 4, Pen);
+    const uchar *spare = gone->Image().constBits();
+    gone.reset();
+
+    TBitmap copy;
+    copy.SetPixelPool(pool);
+    copy.Assign(*source);
+    copy.Canvas().SetBrushColor(Brush);
+    copy.Canvas().FillRect({ 0, 0, 1, 1 });
+    EXPECT_EQ(copy.Image().constBits(), spare);
+    EXPECT_EQ(copy.Canvas().Pixels(0, 0), Brush);
+    EXPECT_EQ(copy.Canvas().Pixels(3, 3), Background);
+    EXPECT_EQ(source->Canvas().Pixels(0, 0), Background);
 }
 
 // ---- FillRect -----------------------------------------------------------------------------

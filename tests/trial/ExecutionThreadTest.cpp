@@ -169,7 +169,7 @@ protected:
     }
 
 private:
-    TTestModel() = default;
+    TTestModel() : TFillModel(nullptr) { }
 
     TTimeline *FTimeline = nullptr;
 };
@@ -549,6 +549,23 @@ TEST_F(ExecutionThreadTest, ReleasingARunningThreadStopsItThenReleasesItsModel)
     expected.push_back("released"); // not before the thread has ended
     EXPECT_EQ(FTimeline.Entries(), expected);
     EXPECT_EQ(SceneShown(), "marked");
+}
+
+TEST_F(ExecutionThreadTest, HandsOverItsModelOnlyOnceItHasEnded)
+{
+    double probability = 0;
+    const TTrialScript script = BuildScript(true, Duration, Duration, probability);
+    std::unique_ptr<TOccultationModel> whileRunning;
+    FTimeline.At(script.FirstWait, [&] { whileRunning = FThread->ReleaseModel(); });
+    StopAt(script.FirstWaitEnd, script);
+    Run(probability);
+    EXPECT_EQ(whileRunning, nullptr);
+
+    auto model = FThread->ReleaseModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(FThread->ReleaseModel(), nullptr);
+    model.reset();
+    EXPECT_EQ(FTimeline.Entries().back(), "released");
 }
 
 // ---- Failures ------------------------------------------------------------------------------
