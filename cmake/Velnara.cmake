@@ -34,11 +34,12 @@ function(velnara_add_layer target)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# Qt is not built with the thread sanitizer, so what it synchronises on its own threads looks like
-# races: the program and the test programs of such a build carry the suppressions.
+# Qt is not built with the sanitizers, so what it synchronises on its own threads looks like races,
+# and what a system library keeps to the end like leaks: the program and the test programs of such
+# a build carry the suppressions.
 function(velnara_link_sanitizer_support target)
-    if(TARGET velnara_tsan_suppressions)
-        target_link_libraries(${target} PRIVATE velnara_tsan_suppressions)
+    if(TARGET velnara_sanitizer_support)
+        target_link_libraries(${target} PRIVATE velnara_sanitizer_support)
     endif()
 endfunction()
 
