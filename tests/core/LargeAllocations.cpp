@@ -7,12 +7,6 @@ namespace {
 std::atomic<size_t> Threshold { SIZE_MAX };
 std::atomic<size_t> Allocations { 0 };
 
-void Note(size_t bytes)
-{
-    if (bytes >= Threshold.load(std::memory_order_relaxed))
-        Allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -23,6 +17,17 @@ bool LargeAllocations::Counted()
 }
 
 #else
+
+namespace {
+
+void Note(size_t bytes)
+{
+    if (bytes >= Threshold.load(std::memory_order_relaxed)) {
+        Allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
 
 // These stand in front of the C library's own allocation functions, which do the work.
 extern "C" {
